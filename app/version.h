@@ -1,0 +1,4 @@
+// The program's version, shown in the About box.
+#pragma once
+
+extern const char* const perchkinVersion;
