@@ -1,0 +1,135 @@
+// Conversion into the process codepage, with the UCONV module beside the
+// test binary and without it.
+#include "text/utf8.h"
+
+#include <pm/dos.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::string gruesse = "Gr\xC3\xBC\xC3\x9F" "e";
+const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC"; // two kanji
+const std::string smile = "\xF0\x9F\x98\x80";
+
+std::string toCp(const std::string& s, LONG dstSize = 64) {
+    std::string dst(static_cast<size_t>(dstSize) + 8, '#');
+    LONG n = utf8ToCp(s.data(), static_cast<LONG>(s.size()), dst.data(), dstSize);
+    EXPECT_EQ(dst[n], '\0');
+    EXPECT_LT(n, dstSize);
+    EXPECT_EQ(dst[dstSize], '#') << "wrote past the area";
+    return dst.substr(0, n);
+}
+
+bool fits(const std::string& s) { return utf8FitsCp(s.data(), static_cast<LONG>(s.size())); }
+
+class Codepage : public testing::Test {
+  protected:
+    void SetUp() override { pmDosSetModuleDir(nullptr); }
+    void TearDown() override {
+        uconvTerm();
+        pmDosSetModuleDir(nullptr);
+        pmDosSetProcessCp(0);
+    }
+    void withoutModule() {
+        char tmpl[] = "/tmp/perchkin-nouconv-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        emptyDir = tmpl;
+        pmDosSetModuleDir(emptyDir.c_str());
+    }
+    std::string emptyDir;
+    ~Codepage() override {
+        if (!emptyDir.empty()) rmdir(emptyDir.c_str());
+    }
+};
+
+TEST_F(Codepage, WithoutModuleEveryNonAsciiCharacterIsAQuestionMark) {
+    withoutModule();
+    pmDosSetProcessCp(850);
+    EXPECT_FALSE(uconvInit());
+    EXPECT_EQ(pmDosLoadedModuleCount(), 0u);
+    EXPECT_EQ(toCp(gruesse), "Gr??e");
+    EXPECT_EQ(toCp(nihon + "x"), "??x");
+    EXPECT_EQ(toCp(smile), "?");
+    EXPECT_EQ(toCp("\xC3\x28"), "?(");
+    EXPECT_TRUE(fits("plain ascii"));
+    EXPECT_TRUE(fits(""));
+    EXPECT_FALSE(fits("caf\xC3\xA9"));
+}
+
+TEST_F(Codepage, Cp850) {
+    pmDosSetProcessCp(850);
+    ASSERT_TRUE(uconvInit());
+    EXPECT_EQ(processCp(), 850u);
+    EXPECT_EQ(toCp(gruesse), "Gr\x81\xE1" "e");
+    EXPECT_EQ(toCp("\xE2\x82\xAC"), "?"); // no euro sign in 850
+    EXPECT_EQ(toCp(smile + "a"), "?a");   // beyond UCS-2
+    EXPECT_EQ(toCp("\xEF\xBF\xBD"), "?");
+    EXPECT_TRUE(fits(gruesse));
+    EXPECT_FALSE(fits(gruesse + "\xE2\x82\xAC"));
+    EXPECT_FALSE(fits(smile));
+    EXPECT_FALSE(fits("\xFF")); // U+FFFD does not convert
+}
+
+TEST_F(Codepage, Cp943SubstitutionIsDetected) {
+    // glibc's converter writes 0x7F for what it cannot map and reports nothing.
+    pmDosSetProcessCp(943);
+    ASSERT_TRUE(uconvInit());
+    EXPECT_EQ(processCp(), 943u);
+    EXPECT_EQ(toCp(nihon), "\x93\xFA\x96\x7B");
+    EXPECT_EQ(toCp(gruesse), "Gr??e");
+    EXPECT_EQ(toCp("\x7F"), "\x7F"); // a real DEL is ASCII and passes
+    EXPECT_TRUE(fits(nihon));
+    EXPECT_FALSE(fits("\xC3\xBC"));
+}
+
+TEST_F(Codepage, DestinationLimits) {
+    pmDosSetProcessCp(943);
+    ASSERT_TRUE(uconvInit());
+    struct Case {
+        std::string src;
+        LONG dstSize;
+        std::string out;
+    } cases[] = {
+        {"abc", 1, ""},
+        {nihon, 1, ""},
+        {"a" + nihon, 3, "a?"},              // the second byte would land on the terminator's place
+        {"a" + nihon, 4, "a\x93\xFA"},
+        {"a" + nihon + "b", 5, "a\x93\xFA?"}, // goes on with the next character while room remains
+        {"a" + nihon.substr(0, 3) + "bc", 5, "a\x93\xFA" "b"},
+        {"abcdef", 4, "abc"},
+        {"", 8, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toCp(c.src, c.dstSize), c.out) << testing::PrintToString(c.src) << " size " << c.dstSize;
+    char one = '#';
+    EXPECT_EQ(utf8ToCp("abc", 3, &one, 0), 0);
+    EXPECT_EQ(one, '#');
+}
+
+TEST_F(Codepage, InitLoadsOnceAndTermFallsBack) {
+    pmDosSetProcessCp(850);
+    ASSERT_TRUE(uconvInit());
+    ASSERT_TRUE(uconvInit());
+    EXPECT_EQ(pmDosLoadedModuleCount(), 1u);
+    uconvTerm();
+    EXPECT_EQ(pmDosLoadedModuleCount(), 0u);
+    EXPECT_EQ(toCp(gruesse), "Gr??e");
+    EXPECT_FALSE(fits(gruesse));
+    uconvTerm(); // twice is harmless
+    ASSERT_TRUE(uconvInit());
+    EXPECT_EQ(pmDosLoadedModuleCount(), 1u);
+    EXPECT_EQ(toCp(gruesse), "Gr\x81\xE1" "e");
+}
+
+TEST_F(Codepage, UnknownCodepageLeavesNoModuleLoaded) {
+    pmDosSetProcessCp(99999);
+    EXPECT_FALSE(uconvInit());
+    EXPECT_EQ(pmDosLoadedModuleCount(), 0u);
+    EXPECT_EQ(toCp(gruesse), "Gr??e");
+}
+
+} // namespace
