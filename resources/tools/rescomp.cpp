@@ -4,7 +4,11 @@
 //   rescomp LIST SOURCE_DIR OUTPUT.cpp
 //
 // Each line of LIST is "TYPE ID FILE" (TYPE: POINTER, BITMAP, MENU, DIALOG);
-// '#' starts a comment. FILE is relative to SOURCE_DIR and embedded as it is.
+// '#' starts a comment. FILE is relative to SOURCE_DIR and embedded as it is,
+// except a text picture (.art), which becomes a BMP file for BITMAP and the
+// pointer format of pm/resdata.h for POINTER.
+#include "art.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -20,6 +24,24 @@ int typeNumber(const std::string& t) {
     if (t == "MENU") return 3;
     if (t == "DIALOG") return 4;
     return 0;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool convertArt(const std::string& type, const std::string& path, std::vector<unsigned char>& out) {
+    art::Picture pic;
+    std::string error;
+    if (!art::load(path, pic, error)) {
+        std::cerr << error << "\n";
+        return false;
+    }
+    bool ok = type == "BITMAP"    ? art::toBitmap(pic, out, error)
+              : type == "POINTER" ? art::toPointer(pic, out, error)
+                                  : (error = "1: a picture can only be a BITMAP or a POINTER", false);
+    if (!ok) std::cerr << path << ":" << error << "\n";
+    return ok;
 }
 
 bool readFile(const std::string& path, std::vector<unsigned char>& out) {
@@ -57,12 +79,15 @@ int main(int argc, char** argv) {
         }
         std::vector<unsigned char> bytes;
         std::string path = std::string(argv[2]) + "/" + file;
-        if (!readFile(path, bytes)) {
+        if (endsWith(file, ".art")) {
+            if (!convertArt(type, path, bytes)) return 1;
+        } else if (!readFile(path, bytes)) {
             std::cerr << "rescomp: cannot read " << path << "\n";
             return 1;
         }
         body << "alignas(4) const unsigned char res" << n << "[] = {";
-        for (size_t i = 0; i < bytes.size(); ++i) body << (i % 24 ? "," : ",\n") << int(bytes[i]);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            body << (i == 0 ? "\n" : i % 24 ? "," : ",\n") << int(bytes[i]);
         if (bytes.empty()) body << "0";
         body << "};\n";
         regs << "        pmRegisterResource(" << typeNumber(type) << ", " << id << ", res" << n
