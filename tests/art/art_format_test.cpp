@@ -10,8 +10,13 @@
 
 namespace {
 
+// One file per test: ctest runs the tests of this binary side by side.
 std::string writeArt(const std::string& text) {
-    std::string path = ::testing::TempDir() + "/picture.art";
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    std::string path = ::testing::TempDir() + "/" + name + ".art";
     std::ofstream(path) << text;
     return path;
 }
