@@ -1,0 +1,91 @@
+// The graphics layer's objects and their handle tables, shared by the files
+// of platform/gpi.
+#pragma once
+
+#include <pm/gpi.h>
+
+#include "common/handles.h"
+#include "common/surface.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace pm {
+
+struct FontFace; // fonts.h
+
+struct DeviceContext {
+    HPS associated = NULLHANDLE;
+};
+
+struct Bitmap {
+    Surface pixels;
+    USHORT bitCount = 24; // the format it was made in; pixels are always RGB
+    USHORT planes = 1;
+    HPS selectedIn = NULLHANDLE;
+};
+
+// A logical font as created by GpiCreateLogFont.
+struct LogicalFont {
+    FATTRS attrs{};
+    std::string family; // the installed family it resolved to; empty = system font
+    bool exact = false;
+};
+
+struct PresSpace {
+    HDC dc = NULLHANDLE;
+    HBITMAP bitmap = NULLHANDLE;
+    // A PS on a window surface (made by gpiCreateSurfacePS) draws there.
+    Surface* surface = nullptr;
+    POINTL origin{0, 0};
+    RECTL clip{0, 0, 0, 0};
+
+    POINTL pos{0, 0};
+    LONG color = CLR_DEFAULT;
+    LONG backColor = CLR_BACKGROUND;
+    bool rgbMode = false;
+
+    std::map<LONG, LogicalFont> fonts;
+    LONG charSet = LCID_DEFAULT;
+    SIZEF charBox{0, 0}; // 0 = the font's own size
+    ULONG codepage = 0;  // 0 = the process codepage
+};
+
+HandleTable<DeviceContext>& dcTable();
+HandleTable<PresSpace>& psTable();
+HandleTable<Bitmap>& bitmapTable();
+
+// The presentation space or bitmap behind a handle, or null after setting
+// the matching error.
+PresSpace* lookupPS(HPS hps);
+Bitmap* lookupBitmap(HBITMAP hbm);
+
+// Where a presentation space draws: the target pixels, the offset from PS to
+// surface coordinates and the clip in surface coordinates. surface is null
+// when nothing is selected.
+struct DrawTarget {
+    Surface* surface = nullptr;
+    POINTL origin{0, 0};
+    RECTL clip{0, 0, 0, 0};
+    bool empty() const {
+        return !surface || clip.xLeft >= clip.xRight || clip.yBottom >= clip.yTop;
+    }
+};
+DrawTarget drawTarget(const PresSpace& ps);
+
+// The PS's colour value as 0x00RRGGBB.
+uint32_t resolvePSColor(const PresSpace& ps, LONG color);
+
+// Encodes and decodes one pel for 1 and 8 bits per pel, against the standard
+// colour tables written into BITMAPINFO2.
+BYTE paletteIndex8(uint32_t rgb);
+uint32_t paletteColor8(BYTE index);
+
+// Width in bytes of one scan line: padded to 32 bits, times the planes.
+size_t scanLineBytes(ULONG cx, USHORT bitCount, USHORT planes);
+
+// Fills [x0, x1) x [y0, y1) of a target (surface coordinates), clipped.
+void fillSurfaceRect(const DrawTarget& t, LONG x0, LONG y0, LONG x1, LONG y1, uint32_t rgb);
+
+} // namespace pm
