@@ -100,11 +100,12 @@ def mirror(mask, w=W):
     return {(w - 1 - x, y) for x, y in mask}
 
 
-def paint(cv, mask, base, light=None, dark=None, outline='o', rim=1, shadow=2):
+def paint(cv, mask, base, light=None, dark=None, outline='o', rim=1, shadow=2, joined=frozenset()):
     """Fills a shape with a 1-pixel outline, a highlight along its upper-left
-    edge and a shadow along its lower-right edge (light from the upper left)."""
+    edge and a shadow along its lower-right edge (light from the upper left).
+    No outline is drawn where the shape meets the pixels in joined."""
     for (x, y) in mask:
-        if any(n not in mask for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1))):
+        if any(n not in mask and n not in joined for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1))):
             ch = outline
         elif dark and any((x + k, y - k) not in mask for k in range(1, shadow + 1)):
             ch = dark
@@ -152,11 +153,18 @@ def body(cv, fill):
         cv.set(x, 37, 'C')
 
 
-def hand(cv, cx, cy, r=3.8, thumb_left=True):
+def hand(cv, cx, cy, r=3.8, thumb_left=True, fingers_up=True):
     m = blob(cx, cy, r, r)
     tx = cx + (r - 0.5 if thumb_left else -r + 0.5)
     m |= blob(tx, cy - 0.5, 1.8, 1.8)
     paint(cv, m, 's', 'z', 'S')
+    # two short seams between the fingers, from the fingertips inwards
+    edge = max(y for (_, y) in m) if fingers_up else min(y for (_, y) in m)
+    step = -1 if fingers_up else 1
+    for sx in (round(cx - 1.5), round(cx + 1.5)):
+        for k, ch in ((1, 'o'), (2, 'S')):
+            if (sx, edge + step * k) in m:
+                cv.set(sx, edge + step * k, ch)
 
 
 def arms_idle(cv):
@@ -165,19 +173,24 @@ def arms_idle(cv):
         if side:
             sleeve = mirror(sleeve)
         paint(cv, sleeve, 'c', 'k', 'C')
-    hand(cv, 21.5, 34.5, thumb_left=True)
-    hand(cv, 41.5, 34.5, thumb_left=False)
+    hand(cv, 21.5, 34.5, thumb_left=True, fingers_up=False)
+    hand(cv, 41.5, 34.5, thumb_left=False, fingers_up=False)
 
 
 def arms_raised(cv, hands_at):
-    """Upper arms down the sides, forearms up the front to the hands."""
+    """Upper arms down the sides; the forearms come up the front to the
+    hands, over the chin when the hands are at the cheeks."""
     for side in (0, 1):
-        upper = capsule(20.5, 55, 18.5, 45, 3.4)
-        fore = capsule(19.5, 45, hands_at[0], hands_at[1] - 3, 3.0)
+        upper = capsule(20.5, 55, 18, 45, 3.4)
         if side:
-            upper, fore = mirror(upper), mirror(fore)
+            upper = mirror(upper)
         paint(cv, upper, 'c', 'k', 'C')
-        paint(cv, fore, 'c', 'k', 'C')
+    return [forearm(side, hands_at) for side in (0, 1)]
+
+
+def forearm(side, hands_at):
+    fore = capsule(18, 45, hands_at[0] - 0.5, hands_at[1] - 4, 3.1)
+    return mirror(fore) if side else fore
 
 
 def head(cv):
@@ -212,12 +225,15 @@ def body_with(pose, fill=frozenset()):
         arms_idle(cv)
         head(cv)
     elif pose == 'funi':
-        arms_raised(cv, (20.5, 65))
+        fore = arms_raised(cv, (20.5, 66))
         head(cv)
+        for f in fore:
+            paint(cv, f, 'c', 'k', 'C')
         hand(cv, 20.5, 66, r=3.8, thumb_left=False)
         hand(cv, 42.5, 66, r=3.8, thumb_left=True)
     else:  # nade: hands together under the chin
-        arms_raised(cv, (27.5, 60))
+        for f in arms_raised(cv, (27.5, 60)):
+            paint(cv, f, 'c', 'k', 'C')
         head(cv)
         hand(cv, 27.5, 60, r=3.8, thumb_left=False)
         hand(cv, 35.5, 60, r=3.8, thumb_left=True)
@@ -281,6 +297,13 @@ def blush(cv, strong=False):
                 cv.set(x0 + dx - 1, 74, 'e')
 
 
+def surprise(cv):
+    """Raised brows and a drop of sweat at the temple."""
+    cv.stamp(17, 91, [' ooooo ', 'o     o'])
+    cv.stamp(40, 91, [' ooooo ', 'o     o'])
+    cv.stamp(48, 93, [' o  ', ' oo ', 'ojjo', 'owjo', ' oo '])
+
+
 def face(cv, kind):
     if kind == 'idle':
         eyes(cv, EYE_OPEN, lashes=True)
@@ -292,10 +315,12 @@ def face(cv, kind):
         cv.stamp(29, 70, ['o    o', ' oooo '])
     elif kind == 'funi':
         eyes(cv, EYE_OPEN, lashes=True)
+        surprise(cv)
         blush(cv)
         cv.stamp(30, 71, [' oo ', 'ommo', 'ommo', ' oo '])
     elif kind == 'funi-blink':
         eyes(cv, EYE_SHUT_LEFT, [row[::-1] for row in EYE_SHUT_LEFT])
+        surprise(cv)
         blush(cv)
         cv.stamp(30, 71, [' oo ', 'ommo', 'ommo', ' oo '])
     elif kind == 'nade-a':
@@ -330,18 +355,16 @@ PICTURES = [  # resource order 20..25
 def hand_stroke():
     """An open flat hand seen from above, fingers to the left."""
     cv = Canvas(32, 32)
-    m = set()
-    # four fingers, the middle ones longest; tips end at x = 6
-    for (y, tip) in ((21.5, 9.5), (18.2, 7.5), (15.0, 7.0), (11.8, 8.5)):
-        m |= capsule(tip, y, 18, y, 1.9, 32, 32)
-    m |= blob(21, 16.5, 7.5, 7.8, 2.4, 32, 32)          # back of the hand
-    m |= capsule(17, 24.5, 12, 27, 2.0, 32, 32)           # thumb
-    cuff = blob(29.5, 16.5, 3.5, 8.0, 4, 32, 32)
-    paint(cv, m, 'w', None, 'g', shadow=1)
-    for (y, tip) in ((20, 9.5), (16.6, 7.5), (13.4, 8)):   # finger seams
-        for x in range(int(tip) + 3, 16):
-            cv.set(x, int(y), 'g')
-    paint(cv, cuff, 'c', 'k', 'C')
+    # four fingers, bottom to top, each outlined so that they read apart;
+    # the longest fingertip is at x = 6
+    fingers = set()
+    for (y, tip) in ((11.5, 9), (14.5, 6.6), (17.5, 7.0), (20.5, 9.5)):
+        f = capsule(tip, y, 17, y, 2.0, 32, 32)
+        paint(cv, f, 'w', None, 'g', shadow=1)
+        fingers |= f
+    palm = blob(21, 16.5, 7.0, 7.8, 2.4, 32, 32) | capsule(19, 23.5, 12.5, 25.5, 1.9, 32, 32)
+    paint(cv, palm - fingers, 'w', None, 'g', shadow=1, joined=fingers)
+    paint(cv, blob(29.5, 16.5, 3.5, 8.0, 4, 32, 32), 'c', 'k', 'C')
     return cv
 
 
