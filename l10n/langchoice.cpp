@@ -1,0 +1,122 @@
+// Loading the languages at start-up, choosing the current one, switching.
+#include "l10n/langchoice.h"
+
+#include "l10n/langfile.h"
+#include "text/utf8.h"
+#include "text/unifont.h"
+
+#include <pm/dos.h>
+
+#include <cstring>
+
+LONG langCurrent = -1;
+LONG langEnglishIndex = -1;
+ULONG langGeneration = 1;
+
+namespace {
+
+char langDirectory[LANG_PATH_SIZE];
+
+struct CodepageLanguage {
+    ULONG codepage;
+    const char* name;
+};
+
+const CodepageLanguage codepageLanguages[] = {
+    {855, "ru"}, {866, "ru"}, {869, "el"},    {932, "ja"}, {942, "ja"},
+    {943, "ja"}, {936, "zh_CN"}, {949, "ko"}, {950, "zh_TW"},
+};
+
+bool sameName(const char* a, const char* b) {
+    for (;; a++, b++) {
+        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
+        if (ca != cb) return false;
+        if (ca == 0) return true;
+    }
+}
+
+// The executable's directory followed by "lang/"; just "lang/" when the
+// module name is unknown. False when the result would not fit.
+bool findDirectory(char* dir) {
+    dir[0] = '\0';
+    PTIB ptib = nullptr;
+    PPIB ppib = nullptr;
+    if (DosGetInfoBlocks(&ptib, &ppib) == NO_ERROR && ppib &&
+        DosQueryModuleName(ppib->pib_hmte, LANG_PATH_SIZE, dir) == NO_ERROR) {
+        dir[LANG_PATH_SIZE - 1] = '\0';
+        char* cut = dir;
+        for (char* p = dir; *p; p++)
+            if (*p == '/' || *p == '\\') cut = p + 1;
+        *cut = '\0';
+    } else {
+        dir[0] = '\0';
+    }
+    static const char sub[] = "lang/";
+    size_t len = std::strlen(dir);
+    if (len + sizeof sub > LANG_PATH_SIZE) {
+        dir[0] = '\0';
+        return false;
+    }
+    std::memcpy(dir + len, sub, sizeof sub);
+    return true;
+}
+
+} // namespace
+
+LONG langIndexOf(const char* name) {
+    if (!name || !*name) return -1;
+    for (LONG i = 0; i < langCount; i++)
+        if (sameName(langTable[i].name, name)) return i;
+    return -1;
+}
+
+LONG langForCodepage(void) {
+    const char* name = "en";
+    ULONG cp = processCp();
+    for (const CodepageLanguage& row : codepageLanguages)
+        if (row.codepage == cp) name = row.name;
+    LONG index = langIndexOf(name);
+    return index >= 0 ? index : langEnglishIndex;
+}
+
+void langLoad(const char* directory, const char* profileLang, int argc, const char* const* argv) {
+    if (langCount > 0) langFreeEntries(langTable, langCount);
+    langCount = directory ? langScan(directory, langTable, LANG_MAX) : 0;
+
+    langEnglishIndex = -1;
+    for (LONG i = 0; i < langCount; i++)
+        if (sameName(langTable[i].name, "en")) langEnglishIndex = i;
+
+    LONG choice = -1;
+    for (int i = 1; argv && i < argc && choice < 0; i++) choice = langIndexOf(argv[i]);
+    if (choice < 0) choice = langIndexOf(profileLang);
+    if (choice < 0) choice = langForCodepage();
+
+    langGeneration++;
+    langCurrent = choice;
+    uniChooseFont();
+}
+
+BOOL langInit(HAB hab, const char* profileLang, int argc, const char* const* argv) {
+    (void)hab;
+    uconvInit();
+    bool fits = findDirectory(langDirectory);
+    langLoad(fits ? langDirectory : nullptr, profileLang, argc, argv);
+    return TRUE;
+}
+
+void langSwitch(LONG index) {
+    if (langCount <= 0) return;
+    if (index < 0 || index >= langCount) index = langEnglishIndex >= 0 ? langEnglishIndex : 0;
+    langGeneration++;
+    langCurrent = index;
+    uniChooseFont();
+}
+
+void langShutdown(void) {
+    langFreeEntries(langTable, langCount);
+    langCount = 0;
+    uniTerm();
+}

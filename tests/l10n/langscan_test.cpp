@@ -1,0 +1,134 @@
+// Finding language files in a directory: names, limits, order, odd entries.
+#include "l10n/langfile.h"
+
+#include "langdir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A scanned table that frees itself.
+struct Scan {
+    LangEntry table[LANG_MAX] = {};
+    LONG count = 0;
+    explicit Scan(const std::string& dir, LONG max = LANG_MAX) { count = langScan(dir.c_str(), table, max); }
+    ~Scan() { langFreeEntries(table, LANG_MAX); }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (LONG i = 0; i < count; i++) out.emplace_back(table[i].name);
+        return out;
+    }
+};
+
+TEST(LangScan, SortsByNameIgnoringCase) {
+    LangDir dir;
+    for (const char* name : {"zh_TW", "en", "Ja", "de", "zha", "notes.TXT"}) dir.write(std::string(name) + ".txt", "");
+    dir.write("UP.TXT", "");
+    dir.write("readme", "A=1\n");
+    dir.write("x.txt.bak", "A=1\n");
+    Scan scan(dir.dir());
+    EXPECT_EQ(scan.names(), (std::vector<std::string>{"de", "en", "Ja", "notes.TXT", "UP", "zh_TW", "zha"}));
+    EXPECT_EQ(std::string(scan.table[1].path), dir.path("en.txt"));
+}
+
+TEST(LangScan, WholeRecordsMoveWithTheirPairs) {
+    LangDir dir;
+    dir.write("zz.txt", "LANG_NAME=last\n");
+    dir.write("aa.txt", "LANG_NAME=first\n");
+    Scan scan(dir.dir());
+    ASSERT_EQ(scan.count, 2);
+    EXPECT_STREQ(scan.table[0].langName, "first");
+    EXPECT_STREQ(scan.table[0].pairs[0].value, "first");
+    EXPECT_STREQ(scan.table[1].langName, "last");
+}
+
+TEST(LangScan, FortyFilesLoadThirtyTwo) {
+    LangDir dir;
+    for (int i = 0; i < 40; i++) dir.write("l" + std::to_string(100 + i) + ".txt", "A=1\n");
+    Scan scan(dir.dir());
+    ASSERT_EQ(scan.count, 32);
+    std::vector<std::string> names = scan.names();
+    std::set<std::string> distinct(names.begin(), names.end());
+    EXPECT_EQ(distinct.size(), 32u);
+    for (LONG i = 1; i < scan.count; i++) EXPECT_LT(std::strcmp(scan.table[i - 1].name, scan.table[i].name), 0);
+
+    Scan three(dir.dir(), 3);
+    EXPECT_EQ(three.count, 3);
+    Scan none(dir.dir(), 0);
+    EXPECT_EQ(none.count, 0);
+}
+
+TEST(LangScan, NamesFromAwkwardFileNames) {
+    LangDir dir;
+    std::string long26 = "abcdefghijklmnopqrstuvwxyz";
+    std::string long196(196, 'm');
+    std::string long251(251, 'n'); // its path cannot fit 260 bytes: left out
+    dir.write(long26 + ".txt", "");
+    dir.write(long196 + ".txt", "");
+    dir.write(long251 + ".txt", "");
+    dir.write("with space.txt", "");
+    dir.write("a.b.txt", "");
+    dir.write("bad\xFF\xFE.txt", "");
+    dir.write("abcdefghijklmnopqrstu.vwxyz.txt", "");
+    Scan scan(dir.dir());
+    std::vector<std::string> found = scan.names();
+    std::set<std::string> names(found.begin(), found.end());
+    EXPECT_EQ(names, (std::set<std::string>{"a.b", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrstuvw",
+                                            "bad\xFF\xFE", std::string(23, 'm'), "with space"}));
+}
+
+TEST(LangScan, OddEntriesAreSkippedWithoutBlocking) {
+    LangDir dir;
+    dir.write("en.txt", "A=1\n");
+    std::filesystem::create_directory(dir.path("dir.txt"));
+    ASSERT_EQ(mkfifo(dir.path("fifo.txt").c_str(), 0644), 0);
+    std::filesystem::create_symlink(dir.path("nowhere"), dir.path("dangling.txt"));
+    dir.write("locked.txt", "A=1\n");
+    ASSERT_EQ(chmod(dir.path("locked.txt").c_str(), 0), 0);
+    int probe = open(dir.path("locked.txt").c_str(), O_RDONLY);
+    bool readable = probe >= 0; // privileged users read it anyway
+    if (probe >= 0) close(probe);
+
+    Scan scan(dir.dir());
+    EXPECT_EQ(scan.names(), readable ? (std::vector<std::string>{"en", "locked"}) : (std::vector<std::string>{"en"}));
+}
+
+TEST(LangScan, NothingToFind) {
+    LangDir dir;
+    Scan empty(dir.dir());
+    EXPECT_EQ(empty.count, 0);
+    Scan missing(dir.path("no/such/dir/"));
+    EXPECT_EQ(missing.count, 0);
+    LangEntry table[1] = {};
+    EXPECT_EQ(langScan(nullptr, table, 1), 0);
+    EXPECT_EQ(langScan(dir.dir().c_str(), nullptr, 1), 0);
+}
+
+// Paths that would not fit the 260-byte buffers are left out, never cut.
+TEST(LangScan, OverlongPathsAreRefused) {
+    LangDir dir;
+    std::string deep = dir.path("");
+    while (deep.size() < 240) deep += "dddddddddd/";
+    std::filesystem::create_directories(deep);
+    std::ofstream(deep + "ab.txt") << "A=1\n";
+    std::ofstream(deep + std::string(40, 'x') + ".txt") << "A=1\n";
+    Scan scan(deep);
+    ASSERT_LE(deep.size() + 6, static_cast<size_t>(LANG_PATH_SIZE)); // ab.txt fits
+    EXPECT_EQ(scan.names(), std::vector<std::string>{"ab"});
+
+    std::string tooDeep = deep;
+    while (tooDeep.size() + 5 < LANG_PATH_SIZE) tooDeep += "e/";
+    std::filesystem::create_directories(tooDeep);
+    std::ofstream(tooDeep + "a.txt") << "A=1\n";
+    Scan none(tooDeep);
+    EXPECT_EQ(none.count, 0);
+}
+
+} // namespace
