@@ -90,6 +90,8 @@ TEST(LangScan, OddEntriesAreSkippedWithoutBlocking) {
     std::filesystem::create_directory(dir.path("dir.txt"));
     ASSERT_EQ(mkfifo(dir.path("fifo.txt").c_str(), 0644), 0);
     std::filesystem::create_symlink(dir.path("nowhere"), dir.path("dangling.txt"));
+    std::filesystem::create_symlink(dir.path("loop.txt"), dir.path("loop.txt"));
+    std::filesystem::create_symlink(dir.path("fifo.txt"), dir.path("tofifo.txt"));
     dir.write("locked.txt", "A=1\n");
     ASSERT_EQ(chmod(dir.path("locked.txt").c_str(), 0), 0);
     int probe = open(dir.path("locked.txt").c_str(), O_RDONLY);
