@@ -23,7 +23,7 @@ struct CodepageLanguage {
 };
 
 const CodepageLanguage codepageLanguages[] = {
-    {855, "ru"}, {866, "ru"}, {869, "el"},    {932, "ja"}, {942, "ja"},
+    {855, "ru"}, {866, "ru"},    {869, "el"}, {932, "ja"},    {942, "ja"},
     {943, "ja"}, {936, "zh_CN"}, {949, "ko"}, {950, "zh_TW"},
 };
 
@@ -90,7 +90,8 @@ void langLoad(const char* directory, const char* profileLang, int argc, const ch
         if (sameName(langTable[i].name, "en")) langEnglishIndex = i;
 
     LONG choice = -1;
-    for (int i = 1; argv && i < argc && choice < 0; i++) choice = langIndexOf(argv[i]);
+    for (int i = 1; argv && i < argc && choice < 0; i++)
+        choice = langIndexOf(argv[i]);
     if (choice < 0) choice = langIndexOf(profileLang);
     if (choice < 0) choice = langForCodepage();
 

@@ -72,8 +72,8 @@ bool reservePair(LangEntry* entry) {
 
 void langAddPair(LangEntry* entry, const char* key, LONG keyLen, const char* value, LONG valueLen) {
     // 3 bytes per value byte must stay countable in a LONG.
-    if (!entry || keyLen < 0 || valueLen < 0 || valueLen > (INT32_MAX - 4) / 3 || (keyLen > 0 && !key) ||
-        (valueLen > 0 && !value))
+    if (!entry || keyLen < 0 || valueLen < 0 || valueLen > (INT32_MAX - 4) / 3 ||
+        (keyLen > 0 && !key) || (valueLen > 0 && !value))
         return;
 
     char* val = static_cast<char*>(std::malloc(3 * static_cast<size_t>(valueLen) + 4));
@@ -128,18 +128,22 @@ BOOL langParseFile(LangEntry* entry) {
 
     const char* p = buf;
     const char* end = buf + size;
-    if (size >= 3 && static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
-        static_cast<unsigned char>(p[2]) == 0xBF)
+    if (size >= 3 && static_cast<unsigned char>(p[0]) == 0xEF &&
+        static_cast<unsigned char>(p[1]) == 0xBB && static_cast<unsigned char>(p[2]) == 0xBF)
         p += 3;
     while (p < end) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* lf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         const char* lineEnd = lf ? lf : end;
         const char* next = lf ? lf + 1 : end;
-        while (lineEnd > p && lineEnd[-1] == '\r') lineEnd--;
+        while (lineEnd > p && lineEnd[-1] == '\r')
+            lineEnd--;
         if (lineEnd > p && *p != '#') {
-            const char* eq = static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(lineEnd - p)));
+            const char* eq =
+                static_cast<const char*>(std::memchr(p, '=', static_cast<size_t>(lineEnd - p)));
             if (eq)
-                langAddPair(entry, p, static_cast<LONG>(eq - p), eq + 1, static_cast<LONG>(lineEnd - eq - 1));
+                langAddPair(entry, p, static_cast<LONG>(eq - p), eq + 1,
+                            static_cast<LONG>(lineEnd - eq - 1));
         }
         p = next;
     }
@@ -160,8 +164,9 @@ BOOL langParseFile(LangEntry* entry) {
             copyCut(entry->font, LANG_FONT_SIZE - 1, pair->value, pair->len);
         }
     }
-    if (entry->langEnglish[0] == '\0') copyCut(entry->langEnglish, LANG_ENGLISH_SIZE - 1, entry->name,
-                                               static_cast<LONG>(strnlen(entry->name, LANG_NAME_SIZE - 1)));
+    if (entry->langEnglish[0] == '\0')
+        copyCut(entry->langEnglish, LANG_ENGLISH_SIZE - 1, entry->name,
+                static_cast<LONG>(strnlen(entry->name, LANG_NAME_SIZE - 1)));
     return TRUE;
 }
 

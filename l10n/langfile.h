@@ -5,9 +5,9 @@
 
 #include <pm/base.h>
 
-#define LANG_MAX 32         /* entries in langTable */
-#define LANG_NAME_SIZE 24   /* name: at most 23 bytes and NUL */
-#define LANG_PATH_SIZE 260  /* directory, pattern and file path buffers */
+#define LANG_MAX 32        /* entries in langTable */
+#define LANG_NAME_SIZE 24  /* name: at most 23 bytes and NUL */
+#define LANG_PATH_SIZE 260 /* directory, pattern and file path buffers */
 #define LANG_ENGLISH_SIZE 64
 #define LANG_FONT_SIZE 256
 

@@ -71,7 +71,8 @@ LONG langScan(const char* directory, LangEntry* table, LONG max) {
     HDIR hdir = HDIR_CREATE;
     FILEFINDBUF3 found;
     ULONG cFound = 1;
-    APIRET rc = DosFindFirst(pattern, &hdir, FILE_NORMAL, &found, sizeof found, &cFound, FIL_STANDARD);
+    APIRET rc =
+        DosFindFirst(pattern, &hdir, FILE_NORMAL, &found, sizeof found, &cFound, FIL_STANDARD);
     if (rc != NO_ERROR) return 0;
 
     LONG filled = 0;

@@ -8,10 +8,11 @@
 #include <cstring>
 
 const char* const stringKeys[STRING_COUNT] = {
-    "MENU_OPTION", "MENU_LANGUAGE", "MENU_ABOUT", "MENU_EXIT",  "SET_TITLE", "SET_MSG",     "SET_SND",
-    "SET_POS",     "BTN_OK",        "BTN_CANCEL", "ABOUT_TITLE", "ABOUT_TEXT", "ERR_BITMAPS", "ERR_WINDOWS",
-    "B_NADE",      "B_FUNI",        "B_PSYU",     "B_NADE1",    "B_NADE2",   "B_NADE3",     "B_NADE4",
-    "B_FUNI1",     "B_FUNI2",       "B_FUNI3",    "B_FUNI4",
+    "MENU_OPTION", "MENU_LANGUAGE", "MENU_ABOUT",  "MENU_EXIT",   "SET_TITLE",
+    "SET_MSG",     "SET_SND",       "SET_POS",     "BTN_OK",      "BTN_CANCEL",
+    "ABOUT_TITLE", "ABOUT_TEXT",    "ERR_BITMAPS", "ERR_WINDOWS", "B_NADE",
+    "B_FUNI",      "B_PSYU",        "B_NADE1",     "B_NADE2",     "B_NADE3",
+    "B_NADE4",     "B_FUNI1",       "B_FUNI2",     "B_FUNI3",     "B_FUNI4",
 };
 
 const char* const stringDefaults[STRING_COUNT] = {
@@ -66,7 +67,8 @@ const char* langLookup(const char* key, LONG* len) {
     if (const LangEntry* current = loadedEntry(langCurrent)) {
         if (const char* value = langEntryValue(current, key, len)) return value;
     }
-    if (const LangEntry* english = loadedEntry(langEnglishIndex)) return langEntryValue(english, key, len);
+    if (const LangEntry* english = loadedEntry(langEnglishIndex))
+        return langEntryValue(english, key, len);
     return nullptr;
 }
 
@@ -110,11 +112,16 @@ const char* menuItemText(ULONG cmd, LONG* len) {
         return entry->langName;
     }
     switch (cmd) {
-    case cmdExit: return langText(STR_MENU_EXIT, len);
-    case cmdOptions: return langText(STR_MENU_OPTION, len);
-    case cmdAbout: return langText(STR_MENU_ABOUT, len);
-    case cmdLanguage: return langText(STR_MENU_LANGUAGE, len);
-    default: return nullptr;
+    case cmdExit:
+        return langText(STR_MENU_EXIT, len);
+    case cmdOptions:
+        return langText(STR_MENU_OPTION, len);
+    case cmdAbout:
+        return langText(STR_MENU_ABOUT, len);
+    case cmdLanguage:
+        return langText(STR_MENU_LANGUAGE, len);
+    default:
+        return nullptr;
     }
 }
 

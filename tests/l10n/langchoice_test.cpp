@@ -17,7 +17,7 @@
 namespace {
 
 class LangChoice : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         langShutdown();
         pmDosSetProcessCp(0);
@@ -28,12 +28,16 @@ protected:
         uconvInit();
     }
     // Loads one file per name from a fresh directory.
-    void load(const std::vector<std::string>& files, std::vector<const char*> args, const char* profile) {
-        for (const std::string& f : files) dir_->write(f + ".txt", "LANG_NAME=" + f + "\n");
+    void load(const std::vector<std::string>& files, std::vector<const char*> args,
+              const char* profile) {
+        for (const std::string& f : files)
+            dir_->write(f + ".txt", "LANG_NAME=" + f + "\n");
         args.insert(args.begin(), "perchkin");
         langLoad(dir_->dir().c_str(), profile, static_cast<int>(args.size()), args.data());
     }
-    static std::string current() { return langCurrent < 0 ? "(none)" : langTable[langCurrent].name; }
+    static std::string current() {
+        return langCurrent < 0 ? "(none)" : langTable[langCurrent].name;
+    }
 
     std::unique_ptr<LangDir> dir_ = std::make_unique<LangDir>();
 };
@@ -74,7 +78,8 @@ TEST_F(LangChoice, CommandLineThenProfileThenCodepageThenEnglish) {
         setCodepage(c.codepage);
         ULONG generation = langGeneration;
         load(c.files, c.args, c.profile);
-        std::string label = c.files.empty() ? "no files" : c.files[0] + "... cp " + std::to_string(c.codepage);
+        std::string label =
+            c.files.empty() ? "no files" : c.files[0] + "... cp " + std::to_string(c.codepage);
         EXPECT_EQ(current(), c.expected) << label;
         EXPECT_EQ(langGeneration, generation + 1) << label;
         langShutdown();

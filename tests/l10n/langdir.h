@@ -10,9 +10,10 @@
 #include <string>
 
 class LangDir {
-public:
+  public:
     LangDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "perchkin-lang-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "perchkin-lang-XXXXXX").string();
         if (mkdtemp(tmpl.data())) root_ = tmpl;
     }
     ~LangDir() {
@@ -33,7 +34,7 @@ public:
         std::ofstream(path(name), std::ios::binary) << bytes;
     }
 
-private:
+  private:
     void chmodAll() const {
         std::error_code ec;
         for (auto& e : std::filesystem::recursive_directory_iterator(root_, ec))

@@ -44,11 +44,14 @@ Pairs parse(const std::string& bytes) {
 }
 
 TEST(LangParseFile, ByteOrderMarkAndCrLfParseLikePlainLf) {
-    const std::string plain = "LANG_NAME=Deutsch\nSET_MSG=Sprechblasen anzeigen\n\nB_NADE=*streichel*";
+    const std::string plain =
+        "LANG_NAME=Deutsch\nSET_MSG=Sprechblasen anzeigen\n\nB_NADE=*streichel*";
     std::string marked = "\xEF\xBB\xBF";
-    for (char c : plain) marked += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : plain)
+        marked += c == '\n' ? std::string("\r\n") : std::string(1, c);
     marked += "\r\r\n";
-    Pairs expected = {{"LANG_NAME", "Deutsch"}, {"SET_MSG", "Sprechblasen anzeigen"}, {"B_NADE", "*streichel*"}};
+    Pairs expected = {
+        {"LANG_NAME", "Deutsch"}, {"SET_MSG", "Sprechblasen anzeigen"}, {"B_NADE", "*streichel*"}};
     EXPECT_EQ(parse(plain), expected);
     EXPECT_EQ(parse(marked), expected);
 }
@@ -56,7 +59,12 @@ TEST(LangParseFile, ByteOrderMarkAndCrLfParseLikePlainLf) {
 TEST(LangParseFile, MarkIsSkippedOnlyAtTheStart) {
     // A lone mark is a 3-byte file with nothing in it; a mark later on is data.
     EXPECT_EQ(parse("\xEF\xBB\xBF"), Pairs{});
-    EXPECT_EQ(parse("A=1\n\xEF\xBB\xBF" "B=2"), (Pairs{{"A", "1"}, {"\xEF\xBB\xBF" "B", "2"}}));
+    EXPECT_EQ(parse("A=1\n\xEF\xBB\xBF"
+                    "B=2"),
+              (Pairs{{"A", "1"},
+                     {"\xEF\xBB\xBF"
+                      "B",
+                      "2"}}));
     EXPECT_EQ(parse("\xEF\xBB"), Pairs{});
 }
 
@@ -74,8 +82,14 @@ TEST(LangParseFile, LinesKeysAndSplitting) {
                              "\xC3\xA4k=v\n"
                              "EMPTY=\n"
                              "LAST=no line feed";
-    Pairs expected = {{" #X", "1"},          {"SET_MSG", "lower key"}, {"SET_MSG ", " blanks"}, {"", "empty key"},
-                      {"A", "b=c"},          {"KEY#", "x#y"},          {"\xC3\xA4K", "v"},      {"EMPTY", ""},
+    Pairs expected = {{" #X", "1"},
+                      {"SET_MSG", "lower key"},
+                      {"SET_MSG ", " blanks"},
+                      {"", "empty key"},
+                      {"A", "b=c"},
+                      {"KEY#", "x#y"},
+                      {"\xC3\xA4K", "v"},
+                      {"EMPTY", ""},
                       {"LAST", "no line feed"}};
     EXPECT_EQ(parse(text), expected);
 }
@@ -93,7 +107,10 @@ TEST(LangAddPair, EscapesAndRepair) {
         {"\\\\\\n", "\\\n"},
         {"\\", "\\"},
         {"\\\\", "\\"},
-        {"A\xFF" "B", "A\xEF\xBF\xBD" "B"},
+        {"A\xFF"
+         "B",
+         "A\xEF\xBF\xBD"
+         "B"},
         {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"\\\xFF", "\\\xEF\xBF\xBD"},
         {"\xE6\x97\xA5\\n", "\xE6\x97\xA5\n"},
@@ -113,7 +130,8 @@ TEST(LangAddPair, KeepsEmbeddedNulBytesAndWorstCaseRepair) {
     std::string bad(1000, '\xFF');
     langAddPair(&entry.e, "BAD", 3, bad.data(), static_cast<LONG>(bad.size()));
     std::string replaced;
-    for (int i = 0; i < 1000; i++) replaced += "\xEF\xBF\xBD";
+    for (int i = 0; i < 1000; i++)
+        replaced += "\xEF\xBF\xBD";
     EXPECT_EQ(entry.pairs(), (Pairs{{"K", std::string("a\0b", 3)}, {"BAD", replaced}}));
 }
 
@@ -134,7 +152,8 @@ TEST(LangParseFile, DuplicateKeysAndNamedKeys) {
     std::string longEnglish(80, 'E');
     std::string longFont(300, 'F');
     dir.write("de.txt", "MENU_EXIT=~Beenden\nMENU_EXIT=Ende\nLANG_NAME=Erst\nLANG_NAME=Deutsch\n"
-                        "LANG_ENGLISH=first\nLANG_ENGLISH=" + longEnglish + "\nFONT=A\nFONT=" + longFont + "\n");
+                        "LANG_ENGLISH=first\nLANG_ENGLISH=" +
+                            longEnglish + "\nFONT=A\nFONT=" + longFont + "\n");
     Entry entry("de", dir.path("de.txt"));
     ASSERT_TRUE(langParseFile(&entry.e));
 
@@ -228,7 +247,8 @@ TEST(LangParseFile, HugeFileIsLeftOut) {
 // A megabyte of the shortest lines: every pair kept, in file order.
 TEST(LangParseFile, ManyShortLines) {
     std::string bytes;
-    for (int i = 0; i < (1 << 18); i++) bytes += i % 2 ? "B=2\n" : "A=1\n";
+    for (int i = 0; i < (1 << 18); i++)
+        bytes += i % 2 ? "B=2\n" : "A=1\n";
     ASSERT_EQ(bytes.size(), 1u << 20);
     LangDir dir;
     dir.write("many.txt", bytes);
@@ -258,10 +278,15 @@ TEST(LangParseFile, RandomBytesGiveValidText) {
         for (LONG k = 0; k < p.len;) {
             // Lead bytes 0xC2-0xF4 with continuations, or ASCII: nothing else survives repair.
             unsigned char b = v[k];
-            LONG n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+            LONG n = b < 0x80                 ? 1
+                     : b >= 0xC2 && b <= 0xDF ? 2
+                     : b >= 0xE0 && b <= 0xEF ? 3
+                     : b >= 0xF0 && b <= 0xF4 ? 4
+                                              : 0;
             ASSERT_NE(n, 0) << "pair " << i << " byte " << k;
             ASSERT_LE(k + n, p.len);
-            for (LONG j = 1; j < n; j++) ASSERT_EQ(v[k + j] & 0xC0, 0x80);
+            for (LONG j = 1; j < n; j++)
+                ASSERT_EQ(v[k + j] & 0xC0, 0x80);
             k += n;
         }
     }

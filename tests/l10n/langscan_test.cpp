@@ -18,23 +18,28 @@ namespace {
 struct Scan {
     LangEntry table[LANG_MAX] = {};
     LONG count = 0;
-    explicit Scan(const std::string& dir, LONG max = LANG_MAX) { count = langScan(dir.c_str(), table, max); }
+    explicit Scan(const std::string& dir, LONG max = LANG_MAX) {
+        count = langScan(dir.c_str(), table, max);
+    }
     ~Scan() { langFreeEntries(table, LANG_MAX); }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (LONG i = 0; i < count; i++) out.emplace_back(table[i].name);
+        for (LONG i = 0; i < count; i++)
+            out.emplace_back(table[i].name);
         return out;
     }
 };
 
 TEST(LangScan, SortsByNameIgnoringCase) {
     LangDir dir;
-    for (const char* name : {"zh_TW", "en", "Ja", "de", "zha", "notes.TXT"}) dir.write(std::string(name) + ".txt", "");
+    for (const char* name : {"zh_TW", "en", "Ja", "de", "zha", "notes.TXT"})
+        dir.write(std::string(name) + ".txt", "");
     dir.write("UP.TXT", "");
     dir.write("readme", "A=1\n");
     dir.write("x.txt.bak", "A=1\n");
     Scan scan(dir.dir());
-    EXPECT_EQ(scan.names(), (std::vector<std::string>{"de", "en", "Ja", "notes.TXT", "UP", "zh_TW", "zha"}));
+    EXPECT_EQ(scan.names(),
+              (std::vector<std::string>{"de", "en", "Ja", "notes.TXT", "UP", "zh_TW", "zha"}));
     EXPECT_EQ(std::string(scan.table[1].path), dir.path("en.txt"));
 }
 
@@ -51,13 +56,15 @@ TEST(LangScan, WholeRecordsMoveWithTheirPairs) {
 
 TEST(LangScan, FortyFilesLoadThirtyTwo) {
     LangDir dir;
-    for (int i = 0; i < 40; i++) dir.write("l" + std::to_string(100 + i) + ".txt", "A=1\n");
+    for (int i = 0; i < 40; i++)
+        dir.write("l" + std::to_string(100 + i) + ".txt", "A=1\n");
     Scan scan(dir.dir());
     ASSERT_EQ(scan.count, 32);
     std::vector<std::string> names = scan.names();
     std::set<std::string> distinct(names.begin(), names.end());
     EXPECT_EQ(distinct.size(), 32u);
-    for (LONG i = 1; i < scan.count; i++) EXPECT_LT(std::strcmp(scan.table[i - 1].name, scan.table[i].name), 0);
+    for (LONG i = 1; i < scan.count; i++)
+        EXPECT_LT(std::strcmp(scan.table[i - 1].name, scan.table[i].name), 0);
 
     Scan three(dir.dir(), 3);
     EXPECT_EQ(three.count, 3);
@@ -80,8 +87,9 @@ TEST(LangScan, NamesFromAwkwardFileNames) {
     Scan scan(dir.dir());
     std::vector<std::string> found = scan.names();
     std::set<std::string> names(found.begin(), found.end());
-    EXPECT_EQ(names, (std::set<std::string>{"a.b", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrstuvw",
-                                            "bad\xFF\xFE", std::string(23, 'm'), "with space"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"a.b", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrstuvw",
+                                     "bad\xFF\xFE", std::string(23, 'm'), "with space"}));
 }
 
 TEST(LangScan, OddEntriesAreSkippedWithoutBlocking) {
@@ -99,7 +107,8 @@ TEST(LangScan, OddEntriesAreSkippedWithoutBlocking) {
     if (probe >= 0) close(probe);
 
     Scan scan(dir.dir());
-    EXPECT_EQ(scan.names(), readable ? (std::vector<std::string>{"en", "locked"}) : (std::vector<std::string>{"en"}));
+    EXPECT_EQ(scan.names(), readable ? (std::vector<std::string>{"en", "locked"})
+                                     : (std::vector<std::string>{"en"}));
 }
 
 TEST(LangScan, NothingToFind) {
@@ -117,7 +126,8 @@ TEST(LangScan, NothingToFind) {
 TEST(LangScan, OverlongPathsAreRefused) {
     LangDir dir;
     std::string deep = dir.path("");
-    while (deep.size() < 240) deep += "dddddddddd/";
+    while (deep.size() < 240)
+        deep += "dddddddddd/";
     std::filesystem::create_directories(deep);
     std::ofstream(deep + "ab.txt") << "A=1\n";
     std::ofstream(deep + std::string(40, 'x') + ".txt") << "A=1\n";
@@ -126,7 +136,8 @@ TEST(LangScan, OverlongPathsAreRefused) {
     EXPECT_EQ(scan.names(), std::vector<std::string>{"ab"});
 
     std::string tooDeep = deep;
-    while (tooDeep.size() + 5 < LANG_PATH_SIZE) tooDeep += "e/";
+    while (tooDeep.size() + 5 < LANG_PATH_SIZE)
+        tooDeep += "e/";
     std::filesystem::create_directories(tooDeep);
     std::ofstream(tooDeep + "a.txt") << "A=1\n";
     Scan none(tooDeep);

@@ -39,11 +39,13 @@ TEST(ShippedLanguages, EveryFileHasEveryTextAndNoRepairs) {
             const char* v = langEntryValue(&e, stringKeys[id], &len);
             ASSERT_NE(v, nullptr) << stringKeys[id];
             EXPECT_GT(len, 0) << stringKeys[id];
-            EXPECT_EQ(std::string(v, static_cast<size_t>(len)).find("\xEF\xBF\xBD"), std::string::npos)
+            EXPECT_EQ(std::string(v, static_cast<size_t>(len)).find("\xEF\xBF\xBD"),
+                      std::string::npos)
                 << stringKeys[id];
         }
         for (LONG i = 0; i < e.pairCount; i++) // each key once
-            for (LONG j = i + 1; j < e.pairCount; j++) EXPECT_STRNE(e.pairs[i].key, e.pairs[j].key);
+            for (LONG j = i + 1; j < e.pairCount; j++)
+                EXPECT_STRNE(e.pairs[i].key, e.pairs[j].key);
         langFreeEntries(&e, 1);
     }
 }

@@ -17,7 +17,7 @@
 namespace {
 
 class StringTable : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         uconvTerm(); // no conversion unless a test asks for it
         reset();
@@ -36,11 +36,13 @@ protected:
         langGeneration++;
     }
     // Adds a loaded language built from key/value lines.
-    static LONG add(const char* name, std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    static LONG add(const char* name,
+                    std::initializer_list<std::pair<const char*, const char*>> pairs) {
         LangEntry& e = langTable[langCount];
         std::strncpy(e.name, name, sizeof e.name - 1);
         for (auto& [k, v] : pairs) {
-            langAddPair(&e, k, static_cast<LONG>(std::strlen(k)), v, static_cast<LONG>(std::strlen(v)));
+            langAddPair(&e, k, static_cast<LONG>(std::strlen(k)), v,
+                        static_cast<LONG>(std::strlen(v)));
             if (std::strcmp(k, "LANG_NAME") == 0) {
                 e.langName = e.pairs[e.pairCount - 1].value;
                 e.langNameLen = e.pairs[e.pairCount - 1].len;
@@ -71,7 +73,8 @@ TEST_F(StringTable, BuiltInTextsWithoutLanguages) {
     EXPECT_EQ(len, 11);
     EXPECT_STREQ(langText(STR_MENU_OPTION, nullptr), "~Options...");
     EXPECT_STREQ(langTextCp(STR_ERR_BITMAPS), "failed to load Bitmaps");
-    EXPECT_EQ(text(STR_ABOUT_TEXT), "Original character by Quillon\n  https://perchkin.example.org");
+    EXPECT_EQ(text(STR_ABOUT_TEXT),
+              "Original character by Quillon\n  https://perchkin.example.org");
     EXPECT_EQ(text(STR_B_FUNI2), std::string(6, '.'));
     EXPECT_EQ(text(STR_B_FUNI3), std::string(7, '.'));
     EXPECT_EQ(text(STR_B_FUNI4), std::string(8, '.'));
@@ -131,7 +134,8 @@ TEST_F(StringTable, CodepageFormPrefersEnglishWordingOverQuestionMarks) {
     EXPECT_STREQ(langTextCp(STR_B_NADE2), "???");
 
     choose(ja, -1);
-    EXPECT_STREQ(langTextCp(STR_B_NADE1), "????" "!");
+    EXPECT_STREQ(langTextCp(STR_B_NADE1), "????"
+                                          "!");
 
     LONG en2 = add("en", {{"B_NADE1", "caf\xC3\xA9"}});
     choose(en2, en2); // English current: no other wording to prefer
@@ -184,10 +188,20 @@ TEST_F(StringTable, MenuItemTexts) {
         ULONG cmd;
         const char* text;
     } cases[] = {
-        {32, "~Beenden"},    {33, "~Options..."}, {34, "~About..."}, {35, "~Language"},
-        {300, "Deutsch"},    {301, nullptr},      {302, nullptr},    {331, nullptr},
-        {332, nullptr},      {36, nullptr},       {0, nullptr},      {299, nullptr},
-        {0x10000 + 32, "~Beenden"}, {0x10000 + 300, "Deutsch"},
+        {32, "~Beenden"},
+        {33, "~Options..."},
+        {34, "~About..."},
+        {35, "~Language"},
+        {300, "Deutsch"},
+        {301, nullptr},
+        {302, nullptr},
+        {331, nullptr},
+        {332, nullptr},
+        {36, nullptr},
+        {0, nullptr},
+        {299, nullptr},
+        {0x10000 + 32, "~Beenden"},
+        {0x10000 + 300, "Deutsch"},
     };
     for (const Case& c : cases) {
         LONG len = -5;
