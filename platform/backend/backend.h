@@ -1,0 +1,122 @@
+// The one interface between the window manager and a display. The core keeps
+// every window's state and pixels; a backend only shows our top-level windows,
+// reports input and other applications' windows, and keeps time.
+// Coordinates are desktop coordinates with the origin at the lower-left corner.
+#pragma once
+
+#include <pm/base.h>
+
+#include "common/surface.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pm {
+
+// A backend's name for a window, ours or another application's. 0 is none.
+using NativeId = uint64_t;
+
+enum class NativeKind {
+    Plain,       // undecorated, unmanaged (override-redirect on X11)
+    DialogFrame, // decorated and titled by the desktop; the rect is the client area
+};
+
+// Where a window goes in the stacking order, applied in batch order.
+enum class Stack { Keep, Top, Bottom, Below };
+
+// The desired state of one of our top-level windows.
+struct WindowConfig {
+    NativeId id = 0;
+    RECTL rect{};  // desktop coordinates
+    bool visible = false;
+    Stack stack = Stack::Keep;
+    NativeId sibling = 0; // for Stack::Below: goes right under this window
+};
+
+// A 32-bit image with transparency: 0xAARRGGBB, alpha 0 or 255, row 0 at the bottom.
+struct CursorImage {
+    LONG cx = 0;
+    LONG cy = 0;
+    POINTL hotspot{}; // from the lower-left corner
+    std::vector<uint32_t> argb;
+};
+
+struct ForeignInfo {
+    RECTL frame{};          // title bar and border included
+    bool mapped = false;    // false when hidden (withdrawn)
+    bool minimized = false;
+    bool covered = false;   // entirely covered by other applications' windows
+    std::string title;
+};
+
+struct BackendEvent {
+    enum class Type {
+        PointerMove,   // pos
+        ButtonDown,    // pos, button 1..3
+        ButtonUp,      // pos, button 1..3
+        Key,           // key
+        CloseRequest,  // window: a task-list entry or dialog frame asked to close
+        Configured,    // window, rect: the desktop moved one of our managed windows
+        ForeignGone,   // window: another application's window went away
+        Quit,          // the display is gone; the program should end
+    };
+    Type type = Type::PointerMove;
+    NativeId window = 0;  // for mouse events: our top-level window under the pointer, 0 if none
+    POINTL pos{};         // desktop coordinates
+    int button = 0;
+    RECTL rect{};
+    // Key events, in WM_CHAR terms.
+    USHORT keyFlags = 0;  // KC_*
+    USHORT character = 0; // code point in the process codepage or 0
+    USHORT virtualKey = 0;
+    UCHAR scanCode = 0;
+};
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+
+    virtual SIZEL screenSize() = 0;
+
+    // Our top-level windows. A new window is hidden; the core presents
+    // pixels only for visible windows.
+    virtual NativeId createWindow(NativeKind kind, const std::string& title) = 0;
+    virtual void destroyWindow(NativeId id) = 0;
+    virtual void setTitle(NativeId id, const std::string& title) = 0;
+    // One transaction: every change of geometry, visibility and stacking of a
+    // WinSetWindowPos or WinSetMultWindowPos call. Never called with nothing.
+    virtual void applyBatch(const std::vector<WindowConfig>& changes) = 0;
+    // Copies the damaged part (window coordinates) of the window's pixels to the display.
+    virtual void present(NativeId id, const Surface& pixels, const RECTL& damage) = 0;
+
+    // Pointer. A null image is the desktop's standard arrow.
+    virtual void setCursor(const CursorImage* image) = 0;
+    virtual void grabPointer(bool grab) = 0;
+    virtual POINTL pointerPos() = 0;
+    virtual void setPointerPos(POINTL pos) = 0;
+
+    // Other applications' windows (and ours: activeWindow may name one of them).
+    virtual NativeId activeWindow() = 0;
+    virtual bool foreignInfo(NativeId id, ForeignInfo& info) = 0; // false: gone
+
+    // The entry that lists a window among running applications.
+    virtual void setTaskEntry(NativeId owner, const std::string& title, const CursorImage* icon) = 0;
+    virtual void removeTaskEntry(NativeId owner) = 0;
+
+    // Time and events. now() is a monotonic clock in milliseconds.
+    virtual int64_t now() = 0;
+    // Takes the next event without waiting.
+    virtual bool pollEvent(BackendEvent& ev) = 0;
+    // Waits until an event is ready or the clock reaches `deadline` (-1: no
+    // deadline). False when nothing can ever wake the wait (a virtual desktop
+    // with no deadline and no scripted events); the loop then ends.
+    virtual bool wait(int64_t deadline) = 0;
+};
+
+// Chooses the backend for WinInitialize: the virtual desktop when a test asked
+// for it, otherwise the real display. Null when no display can be used.
+std::shared_ptr<Backend> chooseBackend();
+
+} // namespace pm

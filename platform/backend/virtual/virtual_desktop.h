@@ -1,0 +1,98 @@
+// The virtual desktop: a whole desktop in memory. Other applications' windows
+// are records with a frame rectangle, title and state; ours keep the pixels
+// presented to them; time is a counter that jumps to the next deadline.
+#pragma once
+
+#include "backend/backend.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+
+namespace pm {
+
+class VirtualDesktop : public Backend {
+  public:
+    VirtualDesktop(LONG cx, LONG cy);
+
+    // Backend
+    SIZEL screenSize() override { return screen_; }
+    NativeId createWindow(NativeKind kind, const std::string& title) override;
+    void destroyWindow(NativeId id) override;
+    void setTitle(NativeId id, const std::string& title) override;
+    void applyBatch(const std::vector<WindowConfig>& changes) override;
+    void present(NativeId id, const Surface& pixels, const RECTL& damage) override;
+    void setCursor(const CursorImage* image) override;
+    void grabPointer(bool grab) override { grabbed_ = grab; }
+    POINTL pointerPos() override { return pointer_; }
+    void setPointerPos(POINTL pos) override;
+    NativeId activeWindow() override;
+    bool foreignInfo(NativeId id, ForeignInfo& info) override;
+    void setTaskEntry(NativeId owner, const std::string& title, const CursorImage* icon) override;
+    void removeTaskEntry(NativeId owner) override;
+    int64_t now() override { return clock_; }
+    bool pollEvent(BackendEvent& ev) override;
+    bool wait(int64_t deadline) override;
+
+    // Scripting, for tests and the demo.
+    struct Win {
+        NativeId id = 0;
+        bool ours = false;
+        NativeKind kind = NativeKind::Plain;
+        std::string title;
+        RECTL rect{};
+        bool mapped = false;
+        bool minimized = false;
+        Surface pixels; // ours only
+    };
+    NativeId createForeign(const std::string& title, const RECTL& frame);
+    Win* window(NativeId id);
+    bool raise(NativeId id);
+    bool activate(NativeId id);
+    bool destroyForeign(NativeId id);
+    void at(int64_t when, std::function<void()> action);
+    void movePointer(POINTL pos);
+    void button(int button, bool down);
+    void key(USHORT flags, USHORT ch, USHORT vk);
+    bool requestClose(size_t taskIndex);
+
+    // Records.
+    struct Record {
+        ULONG batches = 0;
+        ULONG touched = 0;
+        ULONG lastBatch = 0;
+        ULONG presents = 0;
+        ULONG cursorChanges = 0;
+    };
+    Record record;
+    bool cursorIsArrow = true;
+    bool grabbed() const { return grabbed_; }
+    struct TaskEntry {
+        NativeId owner;
+        std::string title;
+        bool hasIcon;
+    };
+    std::vector<TaskEntry> taskEntries;
+
+    Surface composite() const;
+
+  private:
+    NativeId topmostAt(POINTL p, bool oursOnly) const;
+    bool coveredByOthers(const Win& w) const;
+
+    SIZEL screen_;
+    int64_t clock_ = 0;
+    NativeId nextId_ = 0x100;
+    std::map<NativeId, Win> windows_;
+    std::vector<NativeId> stack_; // bottom first
+    NativeId active_ = 0;
+    POINTL pointer_{};
+    bool grabbed_ = false;
+    std::deque<BackendEvent> events_;
+    std::multimap<int64_t, std::function<void()>> script_;
+};
+
+// The virtual desktop that pmUseVirtualDesktop made, or null.
+std::shared_ptr<VirtualDesktop> currentVirtualDesktop();
+
+} // namespace pm

@@ -1,0 +1,95 @@
+// Anchor block and message queue: the window manager starts with the first
+// and ends with WinTerminate, which destroys whatever windows are left.
+#include "core/core.h"
+
+namespace pm {
+namespace {
+std::unique_ptr<Core> theCore;
+struct AnchorTag {};
+struct QueueTag {};
+HandleTable<AnchorTag> anchors{HandleKind::Anchor};
+HandleTable<QueueTag> queues{HandleKind::Queue};
+} // namespace
+
+Core* core() { return theCore.get(); }
+
+bool coreStart(std::shared_ptr<Backend> backend) {
+    theCore = std::make_unique<Core>();
+    theCore->backend = std::move(backend);
+    registerSystemClasses();
+    createSystemPointers();
+    return true;
+}
+
+void coreStop() {
+    Core* c = theCore.get();
+    if (!c) return;
+    // Destroy top-level windows front to back; each takes its children and owned windows.
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<HWND> tops = pass == 0 ? c->desktopChildren : c->objectChildren;
+        for (HWND h : tops) WinDestroyWindow(h);
+    }
+    if (c->backend) {
+        c->backend->grabPointer(false);
+        c->backend->setCursor(nullptr);
+    }
+    theCore.reset();
+}
+} // namespace pm
+
+using namespace pm;
+
+extern "C" HAB APIENTRY WinInitialize(ULONG) {
+    if (core()) {
+        fail(PMERR_INVALID_HAB); // one anchor block per process
+        return NULLHANDLE;
+    }
+    std::shared_ptr<Backend> backend = chooseBackend();
+    if (!backend) {
+        fail(PMERR_NOT_IN_A_PM_SESSION);
+        return NULLHANDLE;
+    }
+    coreStart(std::move(backend));
+    core()->hab = anchors.add(std::make_unique<AnchorTag>());
+    return core()->hab;
+}
+
+extern "C" BOOL APIENTRY WinTerminate(HAB hab) {
+    Core* c = core();
+    if (!c || hab != c->hab || !anchors.remove(hab)) {
+        fail(PMERR_INVALID_HAB);
+        return FALSE;
+    }
+    if (c->hmq) queues.remove(c->hmq);
+    coreStop();
+    return TRUE;
+}
+
+extern "C" HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) {
+    Core* c = core();
+    if (!c || hab != c->hab) {
+        fail(PMERR_INVALID_HAB);
+        return NULLHANDLE;
+    }
+    if (c->hmq) return c->hmq; // one thread, one queue
+    c->hmq = queues.add(std::make_unique<QueueTag>());
+    return c->hmq;
+}
+
+extern "C" BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
+    Core* c = core();
+    if (!c || !hmq || hmq != c->hmq || !queues.remove(hmq)) {
+        fail(PMERR_INVALID_HMQ);
+        return FALSE;
+    }
+    c->hmq = NULLHANDLE;
+    c->queue.clear();
+    return TRUE;
+}
+
+extern "C" ERRORID APIENTRY WinGetLastError(HAB) { return takeLastError(); }
+
+extern "C" ULONG APIENTRY WinGetCurrentTime(HAB) {
+    Core* c = core();
+    return c ? ULONG(c->backend->now()) : 0;
+}

@@ -1,0 +1,184 @@
+// The window manager's state: one anchor block, one queue, the windows, the
+// classes, the timers and the backend they are shown on. Single-threaded.
+#pragma once
+
+#include <pm/win.h>
+
+#include "backend/backend.h"
+#include "common/error.h"
+#include "common/handles.h"
+#include "common/surface.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pm {
+
+struct WindowClass {
+    std::string name;
+    PFNWP proc = nullptr;
+    ULONG style = 0;
+    ULONG cbWindowData = 0;
+};
+
+struct Window {
+    HWND hwnd = NULLHANDLE;
+    std::shared_ptr<WindowClass> cls;
+    PFNWP proc = nullptr;
+    HWND parent = NULLHANDLE; // HWND_DESKTOP or HWND_OBJECT for top-level windows
+    HWND owner = NULLHANDLE;
+    ULONG style = 0;
+    ULONG id = 0;
+    LONG x = 0, y = 0, cx = 0, cy = 0; // relative to the parent
+    std::vector<HWND> children;         // front is topmost
+    std::vector<uintptr_t> words; // one cell per 4 bytes, wide enough for a pointer
+    std::string text;
+    bool destroying = false;
+    bool created = false; // WM_CREATE answered
+
+    // Paint: the bounding box of what needs painting, window coordinates.
+    bool invalid = false;
+    RECTL invalidRect{};
+
+    // Top-level windows only: the native window and the backing pixels.
+    NativeId native = 0;
+    Surface surface;
+    bool shownOnDisplay = false;
+    RECTL displayedRect{};
+
+    // Frames.
+    ULONG frameFlags = 0;
+    HPOINTER icon = NULLHANDLE;
+    HPOINTER ownedIcon = NULLHANDLE; // loaded by the frame itself (FCF_ICON)
+    bool taskEntry = false;
+};
+
+struct Pointer {
+    CursorImage image;
+    bool system = false;
+};
+
+struct Foreign {
+    NativeId native = 0;
+};
+
+struct Timer {
+    HWND hwnd = NULLHANDLE;
+    ULONG id = 0;
+    int64_t period = 0;
+    int64_t deadline = 0;
+};
+
+struct Core {
+    std::shared_ptr<Backend> backend;
+    HAB hab = NULLHANDLE;
+    HMQ hmq = NULLHANDLE;
+    HandleTable<Window> windows{HandleKind::Window};
+    HandleTable<Foreign> foreign{HandleKind::Foreign};
+    HandleTable<Pointer> pointers{HandleKind::Pointer};
+    std::map<NativeId, HWND> foreignByNative;
+    std::map<NativeId, HWND> ourByNative;
+    std::map<std::string, std::shared_ptr<WindowClass>> classes;
+    std::vector<HWND> desktopChildren; // top-level windows, front is topmost
+    std::vector<HWND> objectChildren;
+    std::deque<QMSG> queue;
+    std::vector<Timer> timers;
+    ULONG nextTimerId = 0x8000;
+
+    // Input.
+    HWND capture = NULLHANDLE;
+    HWND focus = NULLHANDLE;
+    HPOINTER arrow = NULLHANDLE;
+    HPOINTER currentPointer = NULLHANDLE;
+    POINTL pointer{};
+    struct ButtonState {
+        bool down = false;
+        bool moved = false; // beyond the motion threshold since going down
+        HWND target = NULLHANDLE;
+        POINTL downPos{};
+        int64_t lastClickTime = -1000000;
+        POINTL lastClickPos{};
+        HWND lastClickWindow = NULLHANDLE;
+        bool dblclk = false; // this press was a double click
+    } buttons[3];
+
+    // Paint.
+    struct PaintPS {
+        HWND hwnd;
+        RECTL damage; // surface coordinates
+        bool paint;   // from WinBeginPaint
+    };
+    std::map<HPS, PaintPS> paintSpaces;
+    bool quitSeen = false;
+};
+
+Core* core(); // null before WinInitialize
+bool coreStart(std::shared_ptr<Backend> backend);
+void coreStop();
+
+// Looks a window up; sets PMERR_INVALID_HWND when the handle is bad.
+Window* findWindow(HWND hwnd);
+Window* peekWindow(HWND hwnd); // no error
+bool isDesktop(HWND hwnd);
+std::vector<HWND>* childList(HWND parent);
+HWND topLevelOf(HWND hwnd);
+// The window's origin in desktop coordinates (stored positions, also when hidden).
+POINTL desktopOrigin(const Window* w);
+bool isVisibleChain(const Window* w);
+
+// Queue helpers.
+void postMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+void purgeMessages(HWND hwnd);
+// Takes the next message; waits when `wait`. `horizon` (-1: none) bounds the
+// wait; false when nothing was taken.
+bool nextMessage(QMSG& q, HWND hwndFilter, ULONG first, ULONG last, bool remove, bool wait, int64_t horizon);
+// Runs a nested loop until *done is true or WM_QUIT arrives (which is left in
+// the queue for the outer loop). Returns false on WM_QUIT.
+bool runModalLoop(const bool* done);
+// Dispatches until the clock reaches `until` (virtual desktop) or nothing can wake.
+void runUntil(int64_t until);
+void runUntilIdle();
+
+// Positions.
+void releaseNative(Window* w);
+
+// Timers.
+void dropTimers(HWND hwnd);
+int64_t nextTimerDeadline();
+bool takeDueTimer(QMSG& q, HWND hwndFilter, ULONG first, ULONG last, bool remove);
+
+// Paint.
+void invalidateWindow(Window* w, const RECTL* rcl, bool children);
+bool takePaint(QMSG& q, HWND hwndFilter, ULONG first, ULONG last);
+void paintNowIfSync(Window* w);
+void presentWindowRect(Window* w, const RECTL& surfaceRect);
+void dropPaintSpaces(HWND hwnd);
+
+// Input.
+void handleBackendEvent(const BackendEvent& ev);
+void forgetInputWindow(HWND hwnd);
+
+// Pointers.
+void createSystemPointers();
+const CursorImage* pointerImage(HPOINTER hptr);
+
+// Foreign windows.
+HWND foreignHandle(NativeId id);
+Foreign* findForeign(HWND hwnd);
+void dropForeign(NativeId id);
+
+// Classes and frames.
+void registerSystemClasses();
+std::shared_ptr<WindowClass> findClass(PCSZ name);
+bool isFrameClass(const WindowClass& cls);
+NativeKind frameNativeKind(const WindowClass& cls, const void* ctlData);
+
+// Sends a message to one of our windows (direct call).
+MRESULT sendMessage(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+inline void fail(ERRORID e) { setLastError(e); }
+
+} // namespace pm
