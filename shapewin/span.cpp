@@ -5,10 +5,14 @@
 
 namespace {
 
-void* zeroAlloc(size_t cb) { return std::calloc(1, cb); }
+void* zeroAlloc(size_t cb) {
+    return std::calloc(1, cb);
+}
 
 // Header plus one entry more than the capacity.
-size_t spanBytes(ULONG cMax) { return offsetof(SPANTAB, arcl) + (size_t(cMax) + 1) * sizeof(RECTL); }
+size_t spanBytes(ULONG cMax) {
+    return offsetof(SPANTAB, arcl) + (size_t(cMax) + 1) * sizeof(RECTL);
+}
 
 const ULONG SPAN_STEP = 1024;
 const size_t MASK_HEADER_BYTES = 836; // the header and any colour table the read may add
@@ -25,7 +29,9 @@ PSPANTAB makeSpan(void) {
     return tab;
 }
 
-void freeSpan(PSPANTAB tab) { std::free(tab); }
+void freeSpan(PSPANTAB tab) {
+    std::free(tab);
+}
 
 PSPANTAB moreSpan(PSPANTAB tab) {
     PSPANTAB more = static_cast<PSPANTAB>(pfnSpanAlloc(spanBytes(tab->cMax + SPAN_STEP)));

@@ -62,13 +62,15 @@ bool load(const std::string& path, Picture& out, std::string& error) {
                 char c = line[x];
                 if (c == '.') continue;
                 auto it = palette.find(c);
-                if (it == palette.end()) return fail(std::string("colour '") + c + "' is not in the palette");
+                if (it == palette.end())
+                    return fail(std::string("colour '") + c + "' is not in the palette");
                 out.pels[static_cast<size_t>(y) * out.cx + x] = it->second;
             }
             ++row;
             continue;
         }
-        if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (line.empty() || line[0] == '#' || line.find_first_not_of(" \t") == std::string::npos)
+            continue;
         std::istringstream words(line);
         std::string word;
         words >> word;
@@ -83,14 +85,16 @@ bool load(const std::string& path, Picture& out, std::string& error) {
             out.hotspotLine = lineNo;
         } else if (word == "pixels") {
             if (out.cx == 0) return fail("'pixels' before 'size'");
-            if (out.hotspotLine && (out.xHot < 0 || out.yHot < 0 || out.xHot >= out.cx || out.yHot >= out.cy))
+            if (out.hotspotLine &&
+                (out.xHot < 0 || out.yHot < 0 || out.xHot >= out.cx || out.yHot >= out.cy))
                 return fail("hotspot lies outside the picture");
             out.pels.assign(static_cast<size_t>(out.cx) * out.cy, -1);
             inPixels = true;
         } else if (word.size() == 1) {
             std::string eq, colour;
             int32_t rgb;
-            if (!(words >> eq >> colour) || eq != "=" || (words >> rest) || !parseColour(colour, rgb))
+            if (!(words >> eq >> colour) || eq != "=" || (words >> rest) ||
+                !parseColour(colour, rgb))
                 return fail("expected 'C = #RRGGBB'");
             char c = word[0];
             if (c == '.' || c == '#') return fail(std::string("'") + c + "' cannot name a colour");
@@ -113,8 +117,8 @@ bool toBitmap(const Picture& pic, std::vector<unsigned char>& out, std::string& 
         return false;
     }
     if (pic.keyLine) {
-        error = std::to_string(pic.keyLine) +
-                ": colour #101010 is the transparent key; use '.' for background, another colour inside";
+        error = std::to_string(pic.keyLine) + ": colour #101010 is the transparent key; use '.' "
+                                              "for background, another colour inside";
         return false;
     }
     const uint32_t stride = (static_cast<uint32_t>(pic.cx) * 3 + 3) & ~3u;
@@ -152,7 +156,8 @@ bool toPointer(const Picture& pic, std::vector<unsigned char>& out, std::string&
     put16(out, pic.cy);
     put16(out, pic.xHot);
     put16(out, pic.yHot);
-    for (int32_t p : pic.pels) put32(out, p < 0 ? 0u : 0xff000000u | static_cast<uint32_t>(p));
+    for (int32_t p : pic.pels)
+        put32(out, p < 0 ? 0u : 0xff000000u | static_cast<uint32_t>(p));
     return true;
 }
 

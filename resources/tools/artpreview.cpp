@@ -52,7 +52,8 @@ bool load(ULONG type, ULONG id, Image& img) {
     const uint8_t* data;
     size_t size;
     if (!pm::findResource(type, id, data, size)) return false;
-    return type == RT_BITMAP ? resdecode::bitmap(data, size, img) : resdecode::pointer(data, size, img);
+    return type == RT_BITMAP ? resdecode::bitmap(data, size, img)
+                             : resdecode::pointer(data, size, img);
 }
 
 // Halves an image, a pel opaque when most of its four sources are.
@@ -82,14 +83,15 @@ bool writePng(const char* path, const Canvas& cv) {
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, cv.w, cv.h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, cv.w, cv.h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<size_t>(cv.w) * 3);
     for (int y = 0; y < cv.h; ++y) {
         for (int x = 0; x < cv.w; ++x) {
             uint32_t p = cv.px[static_cast<size_t>(y) * cv.w + x];
-            row[3 * x] = (p >> 16) & 0xff, row[3 * x + 1] = (p >> 8) & 0xff, row[3 * x + 2] = p & 0xff;
+            row[3 * x] = (p >> 16) & 0xff, row[3 * x + 1] = (p >> 8) & 0xff,
+                    row[3 * x + 2] = p & 0xff;
         }
         png_write_row(png, row.data());
     }
@@ -110,10 +112,12 @@ int main(int argc, char** argv) {
     Image pics[6], poke, stroke, icon;
     for (int i = 0; i < 6; ++i)
         if (!load(RT_BITMAP, frames[i], pics[i])) {
-            std::fprintf(stderr, "artpreview: bitmap %u missing or malformed\n", unsigned(frames[i]));
+            std::fprintf(stderr, "artpreview: bitmap %u missing or malformed\n",
+                         unsigned(frames[i]));
             return 1;
         }
-    if (!load(RT_POINTER, 10, poke) || !load(RT_POINTER, 11, stroke) || !load(RT_POINTER, 1, icon)) {
+    if (!load(RT_POINTER, 10, poke) || !load(RT_POINTER, 11, stroke) ||
+        !load(RT_POINTER, 1, icon)) {
         std::fprintf(stderr, "artpreview: a pointer is missing or malformed\n");
         return 1;
     }
@@ -123,13 +127,15 @@ int main(int argc, char** argv) {
     // 4x: the bottom 28 rows hang over a title bar
     int top = gap;
     cv.titleBar(0, top + 92 * big, cv.w, 28 * big, kDarkBar);
-    for (int i = 0; i < 6; ++i) cv.draw(pics[i], gap + i * cellW, top, big);
+    for (int i = 0; i < 6; ++i)
+        cv.draw(pics[i], gap + i * cellW, top, big);
     // 1x over a dark and over a light title bar
     top += 134 * big + gap;
     int half = (6 * 80) + gap;
     cv.titleBar(gap / 2, top + 92, half - gap, 28, kDarkBar);
     cv.titleBar(half + gap / 2, top + 92, half - gap, 28, kLightBar);
-    for (int i = 0; i < 12; ++i) cv.draw(pics[i % 6], gap + (i / 6) * half + (i % 6) * 80, top, 1);
+    for (int i = 0; i < 12; ++i)
+        cv.draw(pics[i % 6], gap + (i / 6) * half + (i % 6) * 80, top, 1);
     // pointers and icon at 4x and 1x, the icon also at 16 x 16, on both bars
     top += 134 + gap;
     int x = gap;

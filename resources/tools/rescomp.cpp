@@ -37,9 +37,10 @@ bool convertArt(const std::string& type, const std::string& path, std::vector<un
         std::cerr << error << "\n";
         return false;
     }
-    bool ok = type == "BITMAP"    ? art::toBitmap(pic, out, error)
-              : type == "POINTER" ? art::toPointer(pic, out, error)
-                                  : (error = "1: a picture can only be a BITMAP or a POINTER", false);
+    bool ok = type == "BITMAP" ? art::toBitmap(pic, out, error)
+              : type == "POINTER"
+                  ? art::toPointer(pic, out, error)
+                  : (error = "1: a picture can only be a BITMAP or a POINTER", false);
     if (!ok) std::cerr << path << ":" << error << "\n";
     return ok;
 }

@@ -17,8 +17,12 @@ struct Image {
     uint32_t at(int x, int y) const { return pels[static_cast<size_t>(y) * cx + x]; }
 };
 
-inline uint32_t le16(const uint8_t* p) { return p[0] | p[1] << 8; }
-inline uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+inline uint32_t le16(const uint8_t* p) {
+    return p[0] | p[1] << 8;
+}
+inline uint32_t le32(const uint8_t* p) {
+    return le16(p) | le16(p + 2) << 16;
+}
 
 // False unless the bytes are a 14-byte "BM" header, a 64-byte info header
 // with 1 plane and 24 bits and every other field zero, and the rows.
@@ -45,7 +49,8 @@ inline bool pointer(const uint8_t* d, size_t size, Image& out) {
     int cx = static_cast<int>(le16(d)), cy = static_cast<int>(le16(d + 2));
     if (size != 8 + 4 * static_cast<size_t>(cx) * cy) return false;
     out = Image{cx, cy, static_cast<int>(le16(d + 4)), static_cast<int>(le16(d + 6)), {}};
-    for (size_t i = 8; i < size; i += 4) out.pels.push_back(le32(d + i));
+    for (size_t i = 8; i < size; i += 4)
+        out.pels.push_back(le32(d + i));
     return true;
 }
 

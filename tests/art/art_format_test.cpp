@@ -37,14 +37,15 @@ TEST(ArtFormat, BecomesABottomUpBgrBitmapWithPaddedRows) {
     std::vector<unsigned char> bytes;
     ASSERT_TRUE(art::toBitmap(pic, bytes, error)) << error;
     ASSERT_EQ(bytes.size(), 78u + 3 * 8);
-    const unsigned char header[] = {'B', 'M', 102, 0, 0, 0, 0, 0, 0, 0, 78, 0, 0, 0,
-                                    64,  0,   0,   0, 2, 0, 0, 0, 3, 0, 0,  0, 1, 0, 24, 0};
+    const unsigned char header[] = {'B', 'M', 102, 0, 0, 0, 0, 0, 0, 0, 78, 0, 0, 0,  64,
+                                    0,   0,   0,   2, 0, 0, 0, 3, 0, 0, 0,  1, 0, 24, 0};
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 30),
               std::vector<unsigned char>(std::begin(header), std::end(header)));
-    for (size_t i = 30; i < 78; ++i) EXPECT_EQ(bytes[i], 0) << i;
-    const unsigned char rows[] = {16, 16, 16, 0x01, 0xfe, 0xff, 0, 0,  // bottom: . b
+    for (size_t i = 30; i < 78; ++i)
+        EXPECT_EQ(bytes[i], 0) << i;
+    const unsigned char rows[] = {16,   16,   16,   0x01, 0xfe, 0xff, 0, 0, // bottom: . b
                                   0x30, 0x20, 0x10, 0x01, 0xfe, 0xff, 0, 0,
-                                  0x30, 0x20, 0x10, 16, 16, 16, 0, 0}; // top: a .
+                                  0x30, 0x20, 0x10, 16,   16,   16,   0, 0}; // top: a .
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 78, bytes.end()),
               std::vector<unsigned char>(std::begin(rows), std::end(rows)));
 }
@@ -63,7 +64,8 @@ TEST(ArtFormat, BecomesAPointerWithHotSpotAndAllOrNothingAlpha) {
     EXPECT_EQ(img.cy, 3);
     EXPECT_EQ(img.xHot, 1);
     EXPECT_EQ(img.yHot, 2);
-    EXPECT_EQ(img.pels, (std::vector<uint32_t>{0, 0xffFFfe01, 0xff102030, 0xffFFfe01, 0xff102030, 0}));
+    EXPECT_EQ(img.pels,
+              (std::vector<uint32_t>{0, 0xffFFfe01, 0xff102030, 0xffFFfe01, 0xff102030, 0}));
     EXPECT_FALSE(art::toBitmap(pic, bytes, error)) << "a bitmap with a hot spot";
     EXPECT_EQ(error.rfind("3: a bitmap has no hotspot", 0), 0u) << error;
 }
@@ -94,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"MissingRows", "size 1 3\npixels\n.\n.\n", "4: only 2 rows, expected 3"},
         BrokenCase{"ExtraRows", "size 1 1\npixels\n.\n.\n", "4: more than 1 rows"},
         BrokenCase{"BadHex", "size 1 1\na = #12345g\n", "2: expected 'C = #RRGGBB'"},
-        BrokenCase{"TwiceDefined", "size 1 1\na = #123456\na = #123456\n", "3: colour 'a' defined twice"},
+        BrokenCase{"TwiceDefined", "size 1 1\na = #123456\na = #123456\n",
+                   "3: colour 'a' defined twice"},
         BrokenCase{"DotIsBackground", "size 1 1\n. = #123456\n", "2: '.' cannot name a colour"},
         BrokenCase{"HotSpotOutside", "size 2 2\nhotspot 2 0\npixels\n", "3: hotspot lies outside"},
         BrokenCase{"UnknownWord", "size 1 1\ncolours\n", "2: unknown line"},

@@ -18,7 +18,8 @@ namespace {
 using resdecode::Image;
 
 constexpr uint32_t kKey = 0xff101010;
-constexpr int kFaceLeft = 12, kFaceBottom = 65, kFaceRight = 52, kFaceTop = 96; // right, top excluded
+constexpr int kFaceLeft = 12, kFaceBottom = 65, kFaceRight = 52,
+              kFaceTop = 96; // right, top excluded
 
 enum { Idle, Funi, FuniBlink, NadeA, NadeB, Blink };
 const char* const kNames[] = {"idle", "funi", "funi-blink", "nade A", "nade B", "blink"};
@@ -29,7 +30,8 @@ Image loadBitmap(ULONG id) {
     Image img;
     EXPECT_TRUE(pm::findResource(RT_BITMAP, id, data, size)) << "bitmap " << id;
     if (data) {
-        EXPECT_TRUE(resdecode::bitmap(data, size, img)) << "bitmap " << id << " is not a 24-bit BMP";
+        EXPECT_TRUE(resdecode::bitmap(data, size, img))
+            << "bitmap " << id << " is not a 24-bit BMP";
     }
     return img;
 }
@@ -45,13 +47,16 @@ Image loadPointer(ULONG id) {
     return img;
 }
 
-bool inFace(int x, int y) { return x >= kFaceLeft && x < kFaceRight && y >= kFaceBottom && y < kFaceTop; }
+bool inFace(int x, int y) {
+    return x >= kFaceLeft && x < kFaceRight && y >= kFaceBottom && y < kFaceTop;
+}
 
 class Pictures : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         pics.clear();
-        for (ULONG id = 20; id <= 25; ++id) pics.push_back(loadBitmap(id));
+        for (ULONG id = 20; id <= 25; ++id)
+            pics.push_back(loadBitmap(id));
     }
     static std::vector<Image> pics;
 
@@ -100,7 +105,8 @@ TEST_F(Pictures, RaisedArmPosesDifferFromIdleOutsideTheFace) {
     ASSERT_EQ(pics.size(), 6u);
     for (int i : {Funi, FuniBlink, NadeA, NadeB})
         EXPECT_GT(differencesOutsideFace(pics[Idle], pics[i], 34, 90), 20) << kNames[i];
-    EXPECT_GT(differencesOutsideFace(pics[Funi], pics[NadeA], 34, 90), 20) << "funi and nade share a pose";
+    EXPECT_GT(differencesOutsideFace(pics[Funi], pics[NadeA], 34, 90), 20)
+        << "funi and nade share a pose";
 }
 
 // Any key-coloured pixel cut off from the border is a hole in the figure.
@@ -111,12 +117,15 @@ TEST_F(Pictures, HaveNoKeyColourInsideTheFigure) {
         std::vector<char> reached(p.pels.size(), 0);
         std::vector<std::pair<int, int>> todo;
         auto visit = [&](int x, int y) {
-            if (x < 0 || y < 0 || x >= 64 || y >= 120 || reached[y * 64 + x] || p.at(x, y) != kKey) return;
+            if (x < 0 || y < 0 || x >= 64 || y >= 120 || reached[y * 64 + x] || p.at(x, y) != kKey)
+                return;
             reached[y * 64 + x] = 1;
             todo.push_back({x, y});
         };
-        for (int x = 0; x < 64; ++x) visit(x, 0), visit(x, 119);
-        for (int y = 0; y < 120; ++y) visit(0, y), visit(63, y);
+        for (int x = 0; x < 64; ++x)
+            visit(x, 0), visit(x, 119);
+        for (int y = 0; y < 120; ++y)
+            visit(0, y), visit(63, y);
         while (!todo.empty()) {
             auto [x, y] = todo.back();
             todo.pop_back();
@@ -148,7 +157,8 @@ TEST_F(Pictures, AreOutlinedAgainstTheBackground) {
             }
         ASSERT_EQ(edge.size(), 1u) << kNames[i] << ": the edge has more than one colour";
         uint32_t c = *edge.begin();
-        EXPECT_LT(((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff), 3u * 80) << "the outline is not dark";
+        EXPECT_LT(((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff), 3u * 80)
+            << "the outline is not dark";
     }
 }
 
@@ -157,10 +167,12 @@ TEST_F(Pictures, HeadAndChestFillTheirBands) {
     for (int i = 0; i < 6; ++i) {
         const Image& p = pics[i];
         ASSERT_EQ(p.pels.size(), 64u * 120u);
-        for (int y = 46; y <= 59; ++y) EXPECT_NE(p.at(31, y), kKey) << kNames[i] << ": chest row " << y;
+        for (int y = 46; y <= 59; ++y)
+            EXPECT_NE(p.at(31, y), kKey) << kNames[i] << ": chest row " << y;
         for (int y = 93; y <= 108; ++y) {
             int opaque = 0;
-            for (int x = 0; x < 64; ++x) opaque += p.at(x, y) != kKey;
+            for (int x = 0; x < 64; ++x)
+                opaque += p.at(x, y) != kKey;
             EXPECT_GE(opaque, 30) << kNames[i] << ": head row " << y;
         }
     }
@@ -168,7 +180,8 @@ TEST_F(Pictures, HeadAndChestFillTheirBands) {
 
 TEST_F(Pictures, UseAModestPalette) {
     std::set<uint32_t> colours;
-    for (const Image& p : pics) colours.insert(p.pels.begin(), p.pels.end());
+    for (const Image& p : pics)
+        colours.insert(p.pels.begin(), p.pels.end());
     EXPECT_LE(colours.size(), 25u); // about 16 to 24 plus the key
     EXPECT_GE(colours.size(), 12u);
 }
@@ -195,10 +208,12 @@ TEST_P(Pointers, AreThirtyTwoSquareWithCrispAlphaAndAnOpaqueHotSpot) {
         opaque += a == 255;
     }
     EXPECT_GT(opaque, 100);
-    for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}}) EXPECT_EQ(p.at(x, y), 0u);
+    for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}})
+        EXPECT_EQ(p.at(x, y), 0u);
     // the tip of the hand is at the hot spot, with nothing further out to the left
     EXPECT_EQ(p.at(c.xHot, c.yHot) >> 24, 255u);
-    for (int x = 0; x < c.xHot - 1; ++x) EXPECT_EQ(p.at(x, c.yHot), 0u) << x;
+    for (int x = 0; x < c.xHot - 1; ++x)
+        EXPECT_EQ(p.at(x, c.yHot), 0u) << x;
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, Pointers,
@@ -209,7 +224,8 @@ TEST(Icon, IsThirtyTwoSquareWithTransparentCorners) {
     Image p = loadPointer(1);
     ASSERT_EQ(p.cx, 32);
     ASSERT_EQ(p.cy, 32);
-    for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}}) EXPECT_EQ(p.at(x, y), 0u);
+    for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}})
+        EXPECT_EQ(p.at(x, y), 0u);
     EXPECT_EQ(p.at(16, 16) >> 24, 255u);
 }
 

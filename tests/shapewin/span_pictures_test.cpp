@@ -41,10 +41,13 @@ TEST(CharacterPictures, RectanglesCoverExactlyTheFigure) {
                         r.yBottom < r.yTop && r.yTop <= 120);
             if (i > 0) { // bottom rows first, left to right within a row
                 const RECTL& p = found[i - 1];
-                EXPECT_TRUE(p.yBottom < r.yBottom || (p.yBottom == r.yBottom && p.xRight <= r.xLeft)) << i;
+                EXPECT_TRUE(p.yBottom < r.yBottom ||
+                            (p.yBottom == r.yBottom && p.xRight <= r.xLeft))
+                    << i;
             }
             for (LONG y = r.yBottom; y < r.yTop; ++y)
-                for (LONG x = r.xLeft; x < r.xRight; ++x) ++cover[y * 64 + x];
+                for (LONG x = r.xLeft; x < r.xRight; ++x)
+                    ++cover[y * 64 + x];
         }
         POINTL corner{0, 0};
         LONG key = GpiQueryPel(hps, &corner);
@@ -55,7 +58,8 @@ TEST(CharacterPictures, RectanglesCoverExactlyTheFigure) {
                 POINTL pt{x, y};
                 int expected = GpiQueryPel(hps, &pt) == key ? 0 : 1;
                 if (cover[y * 64 + x] != expected && ++wrong < 10)
-                    ADD_FAILURE() << "pixel " << x << "," << y << " covered " << cover[y * 64 + x] << " times";
+                    ADD_FAILURE() << "pixel " << x << "," << y << " covered " << cover[y * 64 + x]
+                                  << " times";
             }
         EXPECT_EQ(wrong, 0);
 

@@ -22,10 +22,14 @@ struct Picture {
 
     static ULONG colour(char c) {
         switch (c) {
-        case '.': return 0x101010;
-        case '#': return 0x281e32;
-        case 'a': return 0xffdcbe;
-        default: return 0x010203 * ULONG(c);
+        case '.':
+            return 0x101010;
+        case '#':
+            return 0x281e32;
+        case 'a':
+            return 0xffdcbe;
+        default:
+            return 0x010203 * ULONG(c);
         }
     }
 
@@ -49,7 +53,8 @@ struct Picture {
                 p[0] = rgb & 0xff, p[1] = (rgb >> 8) & 0xff, p[2] = (rgb >> 16) & 0xff;
             }
         BITMAPINFOHEADER2 info = hdr;
-        EXPECT_EQ(GpiSetBitmapBits(hps, 0, LONG(hdr.cy), bits.data(), reinterpret_cast<PBITMAPINFO2>(&info)),
+        EXPECT_EQ(GpiSetBitmapBits(hps, 0, LONG(hdr.cy), bits.data(),
+                                   reinterpret_cast<PBITMAPINFO2>(&info)),
                   LONG(hdr.cy));
     }
     ~Picture() {
@@ -60,13 +65,15 @@ struct Picture {
     }
 };
 
-std::vector<RECTL> rects(PSPANTAB tab) { return std::vector<RECTL>(tab->arcl, tab->arcl + tab->cRect); }
+std::vector<RECTL> rects(PSPANTAB tab) {
+    return std::vector<RECTL>(tab->arcl, tab->arcl + tab->cRect);
+}
 
 std::string show(const std::vector<RECTL>& v) {
     std::string s;
     for (const RECTL& r : v)
-        s += "{" + std::to_string(r.xLeft) + "," + std::to_string(r.yBottom) + "," + std::to_string(r.xRight) +
-             "," + std::to_string(r.yTop) + "} ";
+        s += "{" + std::to_string(r.xLeft) + "," + std::to_string(r.yBottom) + "," +
+             std::to_string(r.xRight) + "," + std::to_string(r.yTop) + "} ";
     return s;
 }
 
@@ -92,17 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShapeCase{"OneColour", {"####", "####", "####"}, {}},
         ShapeCase{"FilledRectangle",
-                  {"........", "........", "..####..", "..####..", "..####..", "..####..", "..####..",
-                   "........", "........", "........"},
+                  {"........", "........", "..####..", "..####..", "..####..", "..####..",
+                   "..####..", "........", "........", "........"},
                   {{2, 3, 6, 8}}},
         // the bottom-left pixel belongs to the figure: its colour is transparent everywhere
-        ShapeCase{"KeyFromBottomLeft", {"a.a", "...", "a.."}, {{1, 0, 3, 1}, {0, 1, 3, 2}, {1, 2, 2, 3}}},
-        ShapeCase{"RunsToTheRightEdge", {"######", "...###", "......"}, {{3, 1, 6, 2}, {0, 2, 6, 3}}},
-        ShapeCase{"SeparatedLines", {"......", ".####.", "......", ".####.", "......"},
+        ShapeCase{
+            "KeyFromBottomLeft", {"a.a", "...", "a.."}, {{1, 0, 3, 1}, {0, 1, 3, 2}, {1, 2, 2, 3}}},
+        ShapeCase{
+            "RunsToTheRightEdge", {"######", "...###", "......"}, {{3, 1, 6, 2}, {0, 2, 6, 3}}},
+        ShapeCase{"SeparatedLines",
+                  {"......", ".####.", "......", ".####.", "......"},
                   {{1, 1, 5, 2}, {1, 3, 5, 4}}},
-        ShapeCase{"TwoSpansInALine", {".##.##.", ".##.##.", "......."}, {{1, 1, 3, 3}, {4, 1, 6, 3}}},
+        ShapeCase{
+            "TwoSpansInALine", {".##.##.", ".##.##.", "......."}, {{1, 1, 3, 3}, {4, 1, 6, 3}}},
         ShapeCase{"T", {".#####.", "...#...", "...#...", "......."}, {{3, 1, 4, 3}, {1, 3, 6, 4}}},
-        ShapeCase{"InvertedT", {"...#...", "...#...", ".#####.", "......."}, {{1, 1, 6, 2}, {3, 2, 4, 4}}},
+        ShapeCase{"InvertedT",
+                  {"...#...", "...#...", ".#####.", "......."},
+                  {{1, 1, 6, 2}, {3, 2, 4, 4}}},
         ShapeCase{"ShiftedByOne", {"..###.", ".###..", "......"}, {{1, 1, 4, 2}, {2, 2, 5, 3}}},
         ShapeCase{"Ring",
                   {"........", ".######.", ".##..##.", ".##..##.", ".######.", "........"},
@@ -121,11 +134,13 @@ TEST(Shapes, CoverExactlyTheOpaquePixels) {
         ASSERT_LT(r.xLeft, r.xRight);
         ASSERT_LT(r.yBottom, r.yTop);
         for (LONG y = r.yBottom; y < r.yTop; ++y)
-            for (LONG x = r.xLeft; x < r.xRight; ++x) ++cover[y * 10 + x];
+            for (LONG x = r.xLeft; x < r.xRight; ++x)
+                ++cover[y * 10 + x];
     }
     for (size_t y = 0; y < rows.size(); ++y)
         for (size_t x = 0; x < 10; ++x)
-            EXPECT_EQ(cover[y * 10 + x], rows[rows.size() - 1 - y][x] == '#' ? 1 : 0) << x << "," << y;
+            EXPECT_EQ(cover[y * 10 + x], rows[rows.size() - 1 - y][x] == '#' ? 1 : 0)
+                << x << "," << y;
     freeSpan(tab);
 }
 
@@ -144,7 +159,7 @@ struct FailingAlloc {
 };
 
 class Memory : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FailingAlloc::count = 0;
         FailingAlloc::failing.clear();
@@ -156,7 +171,8 @@ protected:
     // A table holding n one-pixel rectangles, each in a row of its own.
     static PSPANTAB filled(ULONG n) {
         PSPANTAB tab = makeSpan();
-        for (ULONG i = 0; i < n && tab; ++i) tab = putSpan(tab, LONG(2 * i), 0, 1);
+        for (ULONG i = 0; i < n && tab; ++i)
+            tab = putSpan(tab, LONG(2 * i), 0, 1);
         return tab;
     }
 };
@@ -185,7 +201,8 @@ TEST_F(Memory, The1024thRectangleGrowsTheTableKeepingTheOthersInOrder) {
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->cMax, 2048u);
     EXPECT_EQ(tab->cRect, 1024u);
-    for (ULONG i = 1; i < 1023; ++i) ASSERT_EQ(tab->arcl[i].yBottom, LONG(2 * i)) << i;
+    for (ULONG i = 1; i < 1023; ++i)
+        ASSERT_EQ(tab->arcl[i].yBottom, LONG(2 * i)) << i;
     EXPECT_EQ(show({tab->arcl[1023]}), show({{3, 5000, 4, 5001}}));
     freeSpan(tab);
 }
@@ -221,12 +238,14 @@ TEST_F(Memory, ScanWithoutWorkingMemoryReturnsNull) {
 std::vector<std::string> dots(const std::string& critical) {
     std::vector<std::string> rows;
     std::string dotRow(64, '.'), empty(64, '.');
-    for (int x = 1; x < 63; x += 2) dotRow[x] = '#';
-    rows.push_back(dotRow);   // after the critical row: the next growth may succeed
+    for (int x = 1; x < 63; x += 2)
+        dotRow[x] = '#';
+    rows.push_back(dotRow); // after the critical row: the next growth may succeed
     rows.push_back(empty);
     rows.push_back(critical); // row 67
-    for (int i = 0; i < 33; ++i) rows.push_back(empty), rows.push_back(dotRow);
-    rows.push_back(empty);    // row 0 gives the key
+    for (int i = 0; i < 33; ++i)
+        rows.push_back(empty), rows.push_back(dotRow);
+    rows.push_back(empty); // row 0 gives the key
     return rows;
 }
 
@@ -241,7 +260,8 @@ TEST_F(Memory, LostGrowthInsideALineLosesTheRestOfThatLineOnly) {
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(tab->cMax, 2048u);
     ASSERT_EQ(tab->cRect, 1023u + 31u);
-    for (ULONG i = 0; i < tab->cRect; ++i) EXPECT_NE(tab->arcl[i].yBottom, 67) << i;
+    for (ULONG i = 0; i < tab->cRect; ++i)
+        EXPECT_NE(tab->arcl[i].yBottom, 67) << i;
     EXPECT_EQ(tab->arcl[1023].yBottom, 69);
     freeSpan(tab);
 }
