@@ -13,7 +13,7 @@
 
 namespace pm {
 
-struct FontFace; // fonts.h
+struct FontFile; // fontcat.h
 
 struct DeviceContext {
     HPS associated = NULLHANDLE;
@@ -29,8 +29,7 @@ struct Bitmap {
 // A logical font as created by GpiCreateLogFont.
 struct LogicalFont {
     FATTRS attrs{};
-    std::string family; // the installed family it resolved to; empty = system font
-    bool exact = false;
+    FontFile* file = nullptr; // the installed face it resolved to; null = the system font
 };
 
 struct PresSpace {
