@@ -11,8 +11,10 @@
 namespace pm {
 namespace {
 
-// The classic Unicode faces the program names, each served by the first
-// installed family of a short list with wide coverage.
+// The classic Unicode faces the program names, each served by the installed
+// families of a short list with wide coverage, the first one drawing and the
+// others filling in. Droid Sans Fallback has no Latin letters, so it comes
+// after families that have them.
 struct Alias {
     const char* name;
     std::vector<const char*> families;
@@ -20,14 +22,14 @@ struct Alias {
 const Alias kAliases[] = {
     {"Times New Roman MT 30", {"FreeSerif", "DejaVu Serif", "Noto Serif", "Liberation Serif"}},
     {"Droid Sans Combined",
-     {"Droid Sans Fallback", "Noto Sans CJK JP", "Noto Sans CJK SC", "WenQuanYi Micro Hei",
-      "WenQuanYi Zen Hei"}},
+     {"WenQuanYi Micro Hei", "Noto Sans CJK JP", "WenQuanYi Zen Hei", "Droid Sans Fallback",
+      "DejaVu Sans"}},
     {"Monotype Sans Duospace WT J",
-     {"Droid Sans Fallback", "Noto Sans Mono CJK JP", "Noto Sans CJK JP",
-      "WenQuanYi Micro Hei Mono", "WenQuanYi Zen Hei Mono"}},
+     {"WenQuanYi Micro Hei Mono", "Noto Sans Mono CJK JP", "WenQuanYi Zen Hei Mono",
+      "Droid Sans Fallback", "DejaVu Sans Mono"}},
     {"Times New Roman WT J",
-     {"Noto Serif CJK JP", "Droid Sans Fallback", "Noto Sans CJK JP", "WenQuanYi Micro Hei",
-      "WenQuanYi Zen Hei"}},
+     {"Noto Serif CJK JP", "WenQuanYi Micro Hei", "Noto Sans CJK JP", "Droid Sans Fallback",
+      "DejaVu Serif"}},
 };
 
 struct Entry {
@@ -65,15 +67,19 @@ class Catalogue {
     Catalogue& operator=(const Catalogue&) = delete;
 
     FaceMatch find(const std::string& name, bool bold, bool italic) {
-        if (name.empty()) return {};
-        if (FontFile* f = installed(name, bold, italic)) return {f, true};
+        FaceMatch m;
+        if (name.empty()) return m;
+        if (FontFile* f = installed(name, bold, italic)) {
+            m.faces.push_back(f);
+            return m;
+        }
         for (const Alias& a : kAliases) {
             if (name != a.name) continue;
             for (const char* family : a.families)
-                if (FontFile* f = installed(family, bold, italic)) return {f, true};
-            return {};
+                if (FontFile* f = installed(family, bold, italic)) m.faces.push_back(f);
+            break;
         }
-        return {};
+        return m;
     }
 
     FontFile* system() {

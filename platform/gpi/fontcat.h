@@ -9,6 +9,7 @@
 #include <pm/base.h>
 
 #include <string>
+#include <vector>
 
 namespace pm {
 
@@ -20,15 +21,17 @@ struct FontFile {
     FT_UInt pixelWidth = 0, pixelHeight = 0; // the size currently set on face
 };
 
-// How a face name resolved.
+// How a face name resolved: empty when it names nothing installed. A classic
+// face name gives every installed family of its list, in order: the first
+// draws, the others fill in the characters it lacks.
 struct FaceMatch {
-    FontFile* file = nullptr; // null: not installed
-    bool exact = false;       // the name is an installed family or full name, or a classic alias
+    std::vector<FontFile*> faces;
+    bool exact() const { return !faces.empty(); }
 };
 
 // Looks a face name up: an installed outline face whose family or full name
-// equals it exactly, else a classic alias with an installed family. Bold and
-// italic prefer the matching style among a family's faces.
+// equals it exactly, else a classic face name. Bold and italic prefer the
+// matching style among a family's faces.
 FaceMatch findFace(const std::string& name, bool bold, bool italic);
 
 // The system font: fontconfig's "sans-serif" choice.

@@ -74,6 +74,10 @@ TextLayout layoutText(const FontSpec& spec, const std::u32string& text) {
         if (c < 0x20 || c == 0x7F) continue; // controls take no room
         FontFile* f = spec.file;
         FT_UInt index = FT_Get_Char_Index(f->face, c);
+        for (size_t k = 0; index == 0 && k < spec.further.size(); ++k) {
+            FT_UInt j = FT_Get_Char_Index(spec.further[k]->face, c);
+            if (j != 0) f = spec.further[k], index = j;
+        }
         if (index == 0 && spec.fallback) {
             FontFile* other = fallbackFor(c);
             if (other) {

@@ -10,10 +10,12 @@
 
 namespace pm {
 
-// A font at a size. With fallback, characters the face lacks come from other
-// fonts; without, they draw as the face's missing-character glyph.
+// A font at a size. Characters the face lacks come from the further faces in
+// order, then, with fallback, from any font that has them; otherwise they
+// draw as the face's missing-character glyph.
 struct FontSpec {
     FontFile* file = nullptr;
+    std::vector<FontFile*> further;
     bool fallback = false;
     FT_UInt width = kSystemFontPels, height = kSystemFontPels; // em in pels
 };

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pm {
 
@@ -29,7 +30,7 @@ struct Bitmap {
 // A logical font as created by GpiCreateLogFont.
 struct LogicalFont {
     FATTRS attrs{};
-    FontFile* file = nullptr; // the installed face it resolved to; null = the system font
+    std::vector<FontFile*> faces; // the installed faces it resolved to; none = the system font
 };
 
 struct PresSpace {

@@ -40,10 +40,11 @@ FontSpec currentSpec(const PresSpace& ps, ULONG& codepage) {
     const LogicalFont& lf = it->second;
     if (lf.attrs.usCodePage) codepage = lf.attrs.usCodePage;
     FontSpec s = systemSpec();
-    if (lf.file) {
-        // An exactly matched face draws alone, so that a missing character
-        // shows as missing.
-        s.file = lf.file;
+    if (!lf.faces.empty()) {
+        // An exactly matched face draws without borrowing from other fonts,
+        // so that a missing character shows as missing.
+        s.file = lf.faces.front();
+        s.further.assign(lf.faces.begin() + 1, lf.faces.end());
         s.fallback = false;
     }
     FT_UInt w = pelsFromFixed(ps.charBox.cx), h = pelsFromFixed(ps.charBox.cy);
@@ -130,9 +131,9 @@ LONG GpiCreateLogFont(HPS hps, const STR8*, LONG lLcid, const FATTRS* pfatAttrs)
     FaceMatch m =
         findFace(std::string(lf.attrs.szFacename, len), pfatAttrs->fsSelection & FATTR_SEL_BOLD,
                  pfatAttrs->fsSelection & FATTR_SEL_ITALIC);
-    if (m.exact) lf.file = m.file;
+    lf.faces = m.faces;
     ps->fonts[lLcid] = lf;
-    return m.exact ? FONT_MATCH : FONT_DEFAULT;
+    return m.exact() ? FONT_MATCH : FONT_DEFAULT;
 }
 
 BOOL GpiDeleteSetId(HPS hps, LONG lLcid) {

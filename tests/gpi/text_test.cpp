@@ -128,17 +128,22 @@ TEST(FontSelection, LogicalFontIdsAreManaged) {
     EXPECT_FALSE(GpiDeleteSetId(m.hps, kLcid));
 }
 
-// The four classic faces each take the first installed family of their list.
-TEST(FontSelection, ClassicFacesUseTheFirstInstalledFamily) {
-    MemoryPS m(4, 4);
+// The four classic faces draw with the first installed family of their list
+// and borrow what it lacks from the others; nothing else fills in.
+TEST(FontSelection, ClassicFacesCombineTheirInstalledFamilies) {
+    MemoryPS m(56, 56);
     struct Case {
         const char* alias;
         std::vector<const char*> families;
     } cases[] = {
         {"Times New Roman MT 30", {"FreeSerif", "DejaVu Serif", "Noto Serif", "Liberation Serif"}},
-        {"Droid Sans Combined", {"Droid Sans Fallback", "Noto Sans CJK JP"}},
-        {"Monotype Sans Duospace WT J", {"Droid Sans Fallback", "Noto Sans Mono CJK JP"}},
-        {"Times New Roman WT J", {"Noto Serif CJK JP", "Droid Sans Fallback"}},
+        {"Droid Sans Combined",
+         {"WenQuanYi Micro Hei", "Noto Sans CJK JP", "WenQuanYi Zen Hei", "Droid Sans Fallback"}},
+        {"Monotype Sans Duospace WT J",
+         {"WenQuanYi Micro Hei Mono", "Noto Sans Mono CJK JP", "WenQuanYi Zen Hei Mono",
+          "Droid Sans Fallback"}},
+        {"Times New Roman WT J",
+         {"Noto Serif CJK JP", "WenQuanYi Micro Hei", "Noto Sans CJK JP", "Droid Sans Fallback"}},
     };
     for (const Case& c : cases) {
         std::string expected;
@@ -152,6 +157,16 @@ TEST(FontSelection, ClassicFacesUseTheFirstInstalledFamily) {
         EXPECT_EQ(select(m.hps, c.alias), FONT_MATCH) << c.alias;
         EXPECT_EQ(family(m.hps), expected) << c.alias;
     }
+
+    // Droid Sans Fallback has CJK but no Latin letters: alone it draws "A" as
+    // missing, combined it draws a real "A".
+    ASSERT_EQ(select(m.hps, "Droid Sans Fallback"), FONT_MATCH);
+    const std::string latin = utf16(u"A"), unassigned = utf16(u"\u0378");
+    EXPECT_EQ(render(m, latin), render(m, unassigned));
+    ASSERT_EQ(select(m.hps, "Droid Sans Combined"), FONT_MATCH);
+    EXPECT_NE(render(m, latin), render(m, unassigned));
+    EXPECT_NE(render(m, utf16(u"\uD55C")), render(m, unassigned)) << "Hangul";
+    EXPECT_EQ(render(m, utf16(u"\U0001D400")), render(m, unassigned)) << "no general fallback";
 }
 
 TEST(Text, BoxGrowsWithTheTextAndMetricsAreSane) {
