@@ -74,26 +74,40 @@ LONG blit(PresSpace& ps, const Surface* from, const RECTL* fromClip, Rect64 dst,
 
     RECTL sclip{0, 0, 0, 0};
     if (from) sclip = fromClip ? *fromClip : RECTL{0, 0, from->cx, from->cy};
-    // Source and target may be the same pels (a scroll): read from a copy.
-    const Surface* src_surface = from;
-    Surface snapshot;
+    // Target pel offset to source pel: 1:1 or nearest pel, in 128 bits so
+    // that huge rectangles cannot overflow.
+    auto mapX = [&](int64_t x) {
+        int64_t d = x - t.origin.x - dst.x0;
+        return src.x0 + (dw == sw ? d : int64_t(__int128(d) * sw / dw));
+    };
+    auto mapY = [&](int64_t y) {
+        int64_t d = y - t.origin.y - dst.y0;
+        return src.y0 + (dh == sh ? d : int64_t(__int128(d) * sh / dh));
+    };
+    // Source and target may be the same pels (a scroll): read the source rows
+    // from a copy.
+    std::vector<uint32_t> band;
+    int64_t bandY0 = 0;
     if (from && from == t.surface) {
-        snapshot = *from;
-        src_surface = &snapshot;
+        bandY0 = std::max<int64_t>(mapY(ty0), sclip.yBottom);
+        int64_t bandY1 = std::min<int64_t>(mapY(ty1 - 1) + 1, sclip.yTop);
+        if (bandY1 > bandY0)
+            band.assign(from->px.begin() + bandY0 * from->cx, from->px.begin() + bandY1 * from->cx);
     }
+    auto source = [&](int64_t sx, int64_t sy) {
+        if (!band.empty()) return band[size_t((sy - bandY0) * from->cx + sx)];
+        return from->at(LONG(sx), LONG(sy));
+    };
     uint32_t pat = resolvePSColor(ps, ps.color);
     for (int64_t y = ty0; y < ty1; ++y) {
-        int64_t dy = y - t.origin.y - dst.y0;
-        int64_t sy = from ? src.y0 + (dh == sh ? dy : dy * sh / dh) : 0;
+        int64_t sy = from ? mapY(y) : 0;
+        if (from && (sy < sclip.yBottom || sy >= sclip.yTop)) continue;
         for (int64_t x = tx0; x < tx1; ++x) {
             uint32_t s = 0;
             if (from) {
-                int64_t dx = x - t.origin.x - dst.x0;
-                int64_t sx = src.x0 + (dw == sw ? dx : dx * sw / dw);
-                if (sx < sclip.xLeft || sx >= sclip.xRight || sy < sclip.yBottom ||
-                    sy >= sclip.yTop)
-                    continue;
-                s = src_surface->at(LONG(sx), LONG(sy));
+                int64_t sx = mapX(x);
+                if (sx < sclip.xLeft || sx >= sclip.xRight) continue;
+                s = source(sx, sy);
             }
             uint32_t& d = t.surface->at(LONG(x), LONG(y));
             d = applyRop(rop, pat, s, d);

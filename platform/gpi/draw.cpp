@@ -42,30 +42,34 @@ void plot(const DrawTarget& t, int64_t x, int64_t y, uint32_t rgb) {
         t.surface->at(LONG(x), LONG(y)) = rgb;
 }
 
-// Bresenham, both end points included.
+// Both end points included. Steps along the major axis and rounds the minor
+// one; only the steps whose major coordinate lies inside the clip are taken,
+// so a line from far away costs no more than one across the clip.
 void drawLine(const DrawTarget& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb) {
-    int64_t dx = std::llabs(x1 - x0), dy = -std::llabs(y1 - y0);
-    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int64_t err = dx + dy;
-    // A line longer than the clip's diagonal only needs its visible part; stop
-    // walking once it has left the clip for good.
-    if ((x0 < t.clip.xLeft && x1 < t.clip.xLeft) || (x0 >= t.clip.xRight && x1 >= t.clip.xRight) ||
-        (y0 < t.clip.yBottom && y1 < t.clip.yBottom) || (y0 >= t.clip.yTop && y1 >= t.clip.yTop))
-        return;
-    for (int64_t steps = 0; steps <= std::max(dx, -dy); ++steps) {
+    int64_t dx = x1 - x0, dy = y1 - y0;
+    bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    int64_t n = xMajor ? std::llabs(dx) : std::llabs(dy);
+    if (n == 0) {
         plot(t, x0, y0, rgb);
-        if (x0 == x1 && y0 == y1) break;
-        if ((sx > 0 ? x0 >= t.clip.xRight : x0 < t.clip.xLeft) && dx) break;
-        if ((sy > 0 ? y0 >= t.clip.yTop : y0 < t.clip.yBottom) && dy) break;
-        int64_t e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
+        return;
+    }
+    int64_t m0 = xMajor ? x0 : y0, dm = xMajor ? dx : dy, dn = xMajor ? dy : dx;
+    int64_t lo = xMajor ? t.clip.xLeft : t.clip.yBottom,
+            hi = (xMajor ? t.clip.xRight : t.clip.yTop) - 1;
+    int sm = dm > 0 ? 1 : -1;
+    // Steps i with lo <= m0 + sm * i <= hi.
+    int64_t first = sm > 0 ? lo - m0 : m0 - hi, last = sm > 0 ? hi - m0 : m0 - lo;
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, n);
+    for (int64_t i = first; i <= last; ++i) {
+        // Minor offset dn * i / n rounded half away from zero, in 128 bits.
+        __int128 num = __int128(dn) * i * 2;
+        __int128 q = num >= 0 ? (num + n) / (2 * n) : -((-num + n) / (2 * n));
+        int64_t major = m0 + sm * i, minor = (xMajor ? y0 : x0) + int64_t(q);
+        if (xMajor)
+            plot(t, major, minor, rgb);
+        else
+            plot(t, minor, major, rgb);
     }
 }
 

@@ -45,6 +45,12 @@ TEST(BitBlt, FourPointsStretchAndClip) {
     EXPECT_EQ(dst.pel(0, 2), pattern(1, 0));
     EXPECT_EQ(dst.pel(0, 3), pattern(1, 1));
     EXPECT_EQ(dst.pel(1, 3), 0xFFFFFF) << "source x 2 is past the 2-pel source";
+    // Stretches between extreme rectangles neither overflow nor walk past the clip.
+    POINTL huge[4] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {0, 0}, {2, 2}};
+    EXPECT_EQ(GpiBitBlt(dst.hps, src.hps, 4, huge, ROP_SRCCOPY, BBO_OR), GPI_OK);
+    EXPECT_EQ(dst.pel(0, 0), pattern(1, 1));
+    POINTL tiny[4] = {{0, 0}, {4, 4}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}};
+    EXPECT_EQ(GpiBitBlt(dst.hps, src.hps, 4, tiny, ROP_SRCCOPY, BBO_OR), GPI_OK);
 }
 
 // The balloon scrolls its text by copying a band of its own bitmap upwards;

@@ -92,6 +92,14 @@ TEST(Line, IncludesBothEndsAndMovesThePen) {
     EXPECT_EQ(GpiLine(m.hps, &far1), GPI_OK);
     for (LONG i = 0; i < 8; ++i)
         EXPECT_EQ(m.pel(i, i), kRed) << i;
+    // The widest line there is walks only its visible part.
+    POINTL left{INT32_MIN, 2}, right{INT32_MAX, 2};
+    GpiMove(m.hps, &left);
+    GpiSetColor(m.hps, CLR_GREEN);
+    EXPECT_EQ(GpiLine(m.hps, &right), GPI_OK);
+    for (LONG x = 0; x < 8; ++x)
+        EXPECT_EQ(m.pel(x, 2), 0x00FF00) << x;
+    EXPECT_EQ(m.pel(0, 1), kWhite);
 }
 
 TEST(Pel, QueryOutsideTheBitmapFails) {
