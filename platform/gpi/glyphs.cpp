@@ -97,9 +97,13 @@ FontMetricsPels fontMetrics(const FontSpec& spec) {
     FT_Face face = spec.file->face;
     const FT_Size_Metrics& sm = face->size->metrics;
     m.emHeight = LONG(spec.height);
-    m.ascender = ceil64(sm.ascender);
-    m.descender = ceil64(-sm.descender);
-    m.lineGap = std::max<LONG>(ceil64(sm.height) - m.ascender - m.descender, 0);
+    // The design metrics rounded to the nearest pel; FreeType's own round
+    // both outwards, which spaces lines a pel or two wider than the font means.
+    double em = double(face->units_per_EM);
+    double yscale = double(spec.height) / em;
+    m.ascender = LONG(std::lround(face->ascender * yscale));
+    m.descender = LONG(std::lround(-face->descender * yscale));
+    m.lineGap = std::max<LONG>(LONG(std::lround(face->height * yscale)) - m.ascender - m.descender, 0);
     m.maxAdvance = ceil64(sm.max_advance);
     double scale = double(spec.width) / face->units_per_EM;
     if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -110,7 +114,6 @@ FontMetricsPels fontMetrics(const FontSpec& spec) {
         m.averageWidth = layoutText(spec, U"x").width();
     }
     if (m.averageWidth <= 0) m.averageWidth = LONG(spec.width) / 2;
-    double yscale = double(spec.height) / face->units_per_EM;
     m.underlineSize = std::max<LONG>(LONG(std::lround(face->underline_thickness * yscale)), 1);
     m.underlinePosition = LONG(std::lround(-face->underline_position * yscale));
     return m;

@@ -90,6 +90,47 @@ TEST(Bitmap, SetBitmapBitsRoundTrips) {
     EXPECT_EQ(m.pel(0, 0), 0x0F0801); // bytes 1, 8, 15 are B, G, R
 }
 
+// Other formats come with the colour table they index, written after the header.
+TEST(Bitmap, QueryBitmapBitsInOneAndEightBits) {
+    MemoryPS m(10, 1);
+    m.set(0, 0, CLR_WHITE);
+    m.set(9, 0, CLR_WHITE);
+    std::vector<BYTE> info(64 + 256 * 4);
+    auto* bmi = reinterpret_cast<BITMAPINFO2*>(info.data());
+    bmi->cbFix = 64, bmi->cPlanes = 1, bmi->cBitCount = 1;
+    std::vector<BYTE> line(4, 0xEE);
+    ASSERT_EQ(GpiQueryBitmapBits(m.hps, 0, 1, line.data(), bmi), 1);
+    EXPECT_EQ(line[0], 0x80);
+    EXPECT_EQ(line[1], 0x40);
+    EXPECT_EQ(line[2], 0);
+    EXPECT_EQ(bmi->argbColor[1].bRed, 0xFF);
+
+    bmi->cBitCount = 8;
+    line.assign(12, 0xEE);
+    ASSERT_EQ(GpiQueryBitmapBits(m.hps, 0, 1, line.data(), bmi), 1);
+    const RGB2& white = bmi->argbColor[line[0]];
+    const RGB2& black = bmi->argbColor[line[1]];
+    EXPECT_EQ(white.bRed + white.bGreen + white.bBlue, 3 * 255);
+    EXPECT_EQ(black.bRed + black.bGreen + black.bBlue, 0);
+    EXPECT_EQ(line[9], line[0]);
+}
+
+TEST(Bitmap, CreateWithInitialBits) {
+    MemoryPS m(1, 1);
+    BITMAPINFO2 bmi{};
+    bmi.cbFix = 64, bmi.cx = 2, bmi.cy = 2, bmi.cPlanes = 1, bmi.cBitCount = 24;
+    const BYTE bits[16] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0, 0,
+                           0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0, 0};
+    HBITMAP hbm =
+        GpiCreateBitmap(m.hps, reinterpret_cast<BITMAPINFOHEADER2*>(&bmi), CBM_INIT, bits, &bmi);
+    ASSERT_NE(hbm, NULLHANDLE);
+    HBITMAP old = GpiSetBitmap(m.hps, hbm);
+    EXPECT_EQ(m.pel(0, 0), 0x030201);
+    EXPECT_EQ(m.pel(1, 1), 0x0C0B0A);
+    GpiSetBitmap(m.hps, old);
+    GpiDeleteBitmap(hbm);
+}
+
 TEST(Bitmap, SetBitmapReturnsPreviousAndRefusesDoubleSelection) {
     MemoryPS a(2, 2), b(2, 2);
     BITMAPINFOHEADER2 h{};
