@@ -227,6 +227,12 @@ TEST(Text, DrawingMovesThePenToTheConcatenationPoint) {
                 (x >= 3 && x <= pos.x && y >= 8 - 4 && y < 8 + 15 ? ink : outside)++;
     EXPECT_GT(ink, 50);
     EXPECT_EQ(outside, 0);
+    // GpiCharString goes on from there.
+    std::string more = utf16(u"!");
+    ASSERT_EQ(GpiCharString(m.hps, LONG(more.size()), more.data()), GPI_OK);
+    POINTL after{};
+    GpiQueryCurrentPosition(m.hps, &after);
+    EXPECT_EQ(after.x, pos.x + width(m.hps, more));
 }
 
 // Exactly matched faces draw alone, so a face without a character draws what
@@ -272,6 +278,11 @@ TEST(Text, CodepageTextUsesTheSystemFont) {
     Fingerprint unicode = render(m, utf16(u"\u00E9"));
     EXPECT_GT(cp850.count, 0);
     EXPECT_EQ(cp850, unicode);
+    // Double-byte codepages too: U+65E5 is 0x93 0xFA in codepage 943.
+    GpiSetCp(m.hps, 943);
+    Fingerprint sjis = render(m, "\x93\xFA");
+    GpiSetCp(m.hps, 1200);
+    EXPECT_EQ(sjis, render(m, utf16(u"\u65E5")));
     // The system font fills in characters it lacks from other fonts.
     Fingerprint cjk = render(m, utf16(u"\u65E5"));
     EXPECT_NE(cjk, render(m, utf16(u"\u0378")));
