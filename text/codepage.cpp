@@ -16,14 +16,17 @@ static PFN_UNIUCONVFROMUCS pfnUniUconvFromUcs = NULL;
 static PFN_UNIFREEUCONVOBJECT pfnUniFreeUconvObject = NULL;
 static UconvObject uconvCp = 0;
 
-ULONG processCp(void) { return ulProcessCp; }
+ULONG processCp(void) {
+    return ulProcessCp;
+}
 
 BOOL uconvInit(void) {
     if (uconvCp != 0) return TRUE;
 
     ULONG aulCp[4];
     ULONG cbCp = 0;
-    if (DosQueryCp(sizeof aulCp, aulCp, &cbCp) == NO_ERROR && cbCp >= sizeof(ULONG)) ulProcessCp = aulCp[0];
+    if (DosQueryCp(sizeof aulCp, aulCp, &cbCp) == NO_ERROR && cbCp >= sizeof(ULONG))
+        ulProcessCp = aulCp[0];
 
     char szFailName[64];
     if (DosLoadModule(szFailName, sizeof szFailName, "UCONV", &hmodUconv) != NO_ERROR) {
@@ -49,7 +52,8 @@ BOOL uconvInit(void) {
     snprintf(szCodeset, sizeof szCodeset, "IBM-%lu", (unsigned long)ulProcessCp);
     UniChar ucsCodeset[16];
     size_t i;
-    for (i = 0; szCodeset[i] != '\0'; ++i) ucsCodeset[i] = (UniChar)(UCHAR)szCodeset[i];
+    for (i = 0; szCodeset[i] != '\0'; ++i)
+        ucsCodeset[i] = (UniChar)(UCHAR)szCodeset[i];
     ucsCodeset[i] = 0;
 
     UconvObject obj = 0;
@@ -100,7 +104,8 @@ LONG utf8ToCp(const char* src, LONG srcLen, char* dst, LONG dstSize) {
             size_t cSubst = 0;
             int rc = pfnUniUconvFromUcs(uconvCp, &pUcs, &cUcsLeft, &pOut, &cbOutLeft, &cSubst);
             size_t produced = sizeof achOut - cbOutLeft;
-            if (rc != 0 || cSubst != 0 || produced == 0 || (size_t)o + produced >= (size_t)dstSize) {
+            if (rc != 0 || cSubst != 0 || produced == 0 ||
+                (size_t)o + produced >= (size_t)dstSize) {
                 dst[o++] = '?';
             } else {
                 memcpy(dst + o, achOut, produced);

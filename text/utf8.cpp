@@ -13,7 +13,9 @@ LONG utf8CharLen(UCHAR lead) {
     return 1;
 }
 
-static int isContinuation(UCHAR b) { return b >= 0x80 && b <= 0xBF; }
+static int isContinuation(UCHAR b) {
+    return b >= 0x80 && b <= 0xBF;
+}
 
 ULONG utf8Decode(const char* text, LONG len, LONG* used) {
     LONG dummy;
@@ -48,7 +50,8 @@ LONG utf8ClipLen(const char* text, LONG len, LONG n) {
     if (n >= len) return len;
     const UCHAR* s = (const UCHAR*)text;
     LONG k = n;
-    while (k > 0 && isContinuation(s[k])) --k;
+    while (k > 0 && isContinuation(s[k]))
+        --k;
     if (k == 0) k = utf8CharLen(s[0]);
     return k < len ? k : len;
 }

@@ -14,10 +14,12 @@ ULONG cpForLocale(const std::string& locale) {
     std::string lang = locale.substr(0, locale.find_first_of("_.@"));
     std::string territory;
     size_t us = locale.find('_');
-    if (us != std::string::npos) territory = locale.substr(us + 1, locale.find_first_of(".@", us) - us - 1);
+    if (us != std::string::npos)
+        territory = locale.substr(us + 1, locale.find_first_of(".@", us) - us - 1);
     if (lang == "ja") return 943;
     if (lang == "ko") return 949;
-    if (lang == "zh") return (territory == "TW" || territory == "HK" || territory == "MO") ? 950 : 936;
+    if (lang == "zh")
+        return (territory == "TW" || territory == "HK" || territory == "MO") ? 950 : 936;
     if (lang == "ru" || lang == "uk" || lang == "be" || lang == "bg") return 866;
     if (lang == "el") return 869;
     return 850;
@@ -32,7 +34,9 @@ extern "C" ULONG pmDosLocaleCp(void) {
     return 850;
 }
 
-extern "C" void pmDosSetProcessCp(ULONG cp) { cpOverride = cp; }
+extern "C" void pmDosSetProcessCp(ULONG cp) {
+    cpOverride = cp;
+}
 
 extern "C" APIRET APIENTRY DosQueryCp(ULONG cb, PULONG arCP, PULONG pcbCP) {
     if (!arCP || !pcbCP) return ERROR_INVALID_PARAMETER;

@@ -33,11 +33,12 @@ pm::HandleTable<FindState>& finds() {
 }
 
 void dosDateTime(time_t t, FDATE& d, FTIME& tm) {
-    struct tm parts{};
+    struct tm parts {};
     d.date = 0;
     tm.time = 0;
     if (!localtime_r(&t, &parts) || parts.tm_year < 80) return;
-    d.date = static_cast<USHORT>(parts.tm_mday | ((parts.tm_mon + 1) << 5) | ((parts.tm_year - 80) << 9));
+    d.date = static_cast<USHORT>(parts.tm_mday | ((parts.tm_mon + 1) << 5) |
+                                 ((parts.tm_year - 80) << 9));
     tm.time = static_cast<USHORT>((parts.tm_sec / 2) | (parts.tm_min << 5) | (parts.tm_hour << 11));
 }
 
@@ -52,7 +53,7 @@ bool nextMatch(FindState& fs, FILEFINDBUF3& buf) {
         bool hidden = name[0] == '.';
         if (hidden && !(fs.attributes & FILE_HIDDEN)) continue;
         if (!pm::wildcardMatch(fs.pattern.c_str(), name)) continue;
-        struct stat st{};
+        struct stat st {};
         // Follows symbolic links (a link to a file is that file) without opening.
         if (fstatat(dfd, name, &st, 0) != 0) continue;
         bool isDir = S_ISDIR(st.st_mode);
@@ -78,9 +79,11 @@ bool nextMatch(FindState& fs, FILEFINDBUF3& buf) {
 
 } // namespace
 
-extern "C" APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
-                                        PULONG pcFileNames, ULONG ulInfoLevel) {
-    if (!pszFileSpec || !phdir || !pfindbuf || !pcFileNames || *pszFileSpec == '\0') return ERROR_INVALID_PARAMETER;
+extern "C" APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute,
+                                        PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames,
+                                        ULONG ulInfoLevel) {
+    if (!pszFileSpec || !phdir || !pfindbuf || !pcFileNames || *pszFileSpec == '\0')
+        return ERROR_INVALID_PARAMETER;
     if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
     if (cbBuf < sizeof(FILEFINDBUF3)) return ERROR_BUFFER_OVERFLOW;
     if (*phdir != HDIR_CREATE && !finds().get(*phdir)) return ERROR_INVALID_HANDLE;

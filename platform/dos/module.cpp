@@ -71,7 +71,9 @@ extern "C" void pmDosSetModuleDir(PCSZ dir) {
     moduleDir = dir ? dir : "";
 }
 
-extern "C" ULONG pmDosLoadedModuleCount(void) { return loadedCount; }
+extern "C" ULONG pmDosLoadedModuleCount(void) {
+    return loadedCount;
+}
 
 extern "C" APIRET APIENTRY DosGetInfoBlocks(PTIB* pptib, PPIB* pppib) {
     static TIB tib{1, 0};
@@ -95,14 +97,16 @@ extern "C" APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCH pc
     return copyOut(m->path, pch, cbName);
 }
 
-extern "C" APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODULE phmod) {
+extern "C" APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname,
+                                         PHMODULE phmod) {
     if (!pszModname || !*pszModname || !phmod) return ERROR_INVALID_PARAMETER;
     std::string path = pszModname;
     if (path.find('/') == std::string::npos) {
         // Only ever the module directory: never the current directory or the
         // loader's search path, so nothing planted elsewhere gets loaded.
         std::string dir = moduleDirSet ? moduleDir : pm::executablePath();
-        if (!moduleDirSet) dir = dir.substr(0, dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+        if (!moduleDirSet)
+            dir = dir.substr(0, dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
         if (dir.empty()) dir = "/nonexistent";
         if (path.find('.') == std::string::npos) path += ".so";
         path = dir + "/" + path;
@@ -156,4 +160,6 @@ extern "C" APIRET APIENTRY DosGetResource(HMODULE hmod, ULONG idType, ULONG idNa
     return NO_ERROR;
 }
 
-extern "C" APIRET APIENTRY DosFreeResource(PVOID pb) { return pb ? NO_ERROR : ERROR_INVALID_PARAMETER; }
+extern "C" APIRET APIENTRY DosFreeResource(PVOID pb) {
+    return pb ? NO_ERROR : ERROR_INVALID_PARAMETER;
+}

@@ -15,7 +15,7 @@ extern "C" APIRET APIENTRY DosSetPriority(ULONG ulScope, ULONG ulClass, LONG lDe
     if (lDelta < PRTYD_MINIMUM || lDelta > PRTYD_MAXIMUM) return ERROR_INVALID_PARAMETER;
     switch (ulClass) {
     case PRTYC_IDLETIME: {
-        struct sched_param sp{};
+        struct sched_param sp {};
         sp.sched_priority = 0;
         bool idle = sched_setscheduler(0, SCHED_IDLE, &sp) == 0;
         // Lower the nice value too, so the process stays low if the class is reset.

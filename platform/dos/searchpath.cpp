@@ -12,7 +12,7 @@
 
 namespace {
 bool isFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
@@ -34,8 +34,8 @@ std::string currentDir() {
 }
 } // namespace
 
-extern "C" APIRET APIENTRY DosSearchPath(ULONG flControl, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf,
-                                         ULONG cbBuf) {
+extern "C" APIRET APIENTRY DosSearchPath(ULONG flControl, PCSZ pszPathOrName, PCSZ pszFilename,
+                                         PBYTE pBuf, ULONG cbBuf) {
     if (!pszFilename || !*pszFilename || !pBuf) return ERROR_INVALID_PARAMETER;
 
     if (flControl & SEARCH_CUR_DIRECTORY) {

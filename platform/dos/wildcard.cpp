@@ -4,7 +4,9 @@
 
 namespace pm {
 namespace {
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 } // namespace
 
 bool wildcardMatch(const char* pattern, const char* name) {
@@ -29,7 +31,8 @@ bool wildcardMatch(const char* pattern, const char* name) {
             return false;
         }
     }
-    while (*p == '*') ++p;
+    while (*p == '*')
+        ++p;
     return *p == '\0';
 }
 } // namespace pm

@@ -54,7 +54,8 @@ bool convertUnit(iconv_t cd, UniChar unit, char* out, size_t& produced) {
     char* pout = out;
     size_t outLeft = 16;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &pin, &inLeft, &pout, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return false;
+    if (iconv(cd, &pin, &inLeft, &pout, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+        return false;
     // Flush any shift state back to the initial one.
     if (iconv(cd, nullptr, nullptr, &pout, &outLeft) == static_cast<size_t>(-1)) return false;
     produced = 16 - outLeft;
@@ -71,9 +72,11 @@ bool roundTrips(iconv_t cd, const char* bytes, size_t count, UniChar unit) {
     char* pout = back;
     size_t outLeft = sizeof back;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &pin, &inLeft, &pout, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return false;
+    if (iconv(cd, &pin, &inLeft, &pout, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
+        return false;
     if (sizeof back - outLeft != 2) return false;
-    UniChar got = static_cast<UniChar>(static_cast<unsigned char>(back[0]) | (static_cast<unsigned char>(back[1]) << 8));
+    UniChar got = static_cast<UniChar>(static_cast<unsigned char>(back[0]) |
+                                       (static_cast<unsigned char>(back[1]) << 8));
     return got == unit;
 }
 
@@ -106,8 +109,8 @@ extern "C" int UniCreateUconvObject(UniChar* code_set, UconvObject* uobj) {
     return ULS_SUCCESS;
 }
 
-extern "C" int UniUconvFromUcs(UconvObject uobj, UniChar** ucsbuf, size_t* UniCharsleft, void** outbuf,
-                               size_t* outbytesleft, size_t* nonidentical) {
+extern "C" int UniUconvFromUcs(UconvObject uobj, UniChar** ucsbuf, size_t* UniCharsleft,
+                               void** outbuf, size_t* outbytesleft, size_t* nonidentical) {
     Converter* conv = converters().get(uobj);
     if (!conv) return ULS_BADOBJECT;
     if (!ucsbuf || !UniCharsleft || !outbuf || !outbytesleft) return ULS_INVALID;
@@ -133,4 +136,6 @@ extern "C" int UniUconvFromUcs(UconvObject uobj, UniChar** ucsbuf, size_t* UniCh
     return ULS_SUCCESS;
 }
 
-extern "C" int UniFreeUconvObject(UconvObject uobj) { return converters().remove(uobj) ? ULS_SUCCESS : ULS_BADOBJECT; }
+extern "C" int UniFreeUconvObject(UconvObject uobj) {
+    return converters().remove(uobj) ? ULS_SUCCESS : ULS_BADOBJECT;
+}

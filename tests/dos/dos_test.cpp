@@ -25,12 +25,16 @@ class EnvVar {
   public:
     EnvVar(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~EnvVar() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
   private:
@@ -53,21 +57,22 @@ TEST(DosQueryCp, FollowsTheLocale) {
         const char* lang;
         ULONG cp;
     } cases[] = {
-        {nullptr, nullptr, "ja_JP.UTF-8", 943},  {nullptr, nullptr, "ko_KR.UTF-8", 949},
-        {nullptr, nullptr, "zh_CN.UTF-8", 936},  {nullptr, nullptr, "zh_TW.UTF-8", 950},
-        {nullptr, nullptr, "ru_RU.UTF-8", 866},  {nullptr, nullptr, "uk_UA", 866},
-        {nullptr, nullptr, "be_BY.UTF-8", 866},  {nullptr, nullptr, "bg_BG.UTF-8", 866},
-        {nullptr, nullptr, "el_GR.UTF-8", 869},  {nullptr, nullptr, "de_DE.UTF-8", 850},
-        {nullptr, nullptr, "C", 850},            {nullptr, nullptr, nullptr, 850},
-        {nullptr, nullptr, "jam_JM", 850},       {nullptr, "ja_JP.UTF-8", "de_DE", 943},
-        {"ru_RU", "ja_JP.UTF-8", "de_DE", 866},  {"", "ko_KR", "de_DE", 949},
-        {nullptr, nullptr, "ja", 943},           {nullptr, nullptr, "el_GR@euro", 869},
+        {nullptr, nullptr, "ja_JP.UTF-8", 943}, {nullptr, nullptr, "ko_KR.UTF-8", 949},
+        {nullptr, nullptr, "zh_CN.UTF-8", 936}, {nullptr, nullptr, "zh_TW.UTF-8", 950},
+        {nullptr, nullptr, "ru_RU.UTF-8", 866}, {nullptr, nullptr, "uk_UA", 866},
+        {nullptr, nullptr, "be_BY.UTF-8", 866}, {nullptr, nullptr, "bg_BG.UTF-8", 866},
+        {nullptr, nullptr, "el_GR.UTF-8", 869}, {nullptr, nullptr, "de_DE.UTF-8", 850},
+        {nullptr, nullptr, "C", 850},           {nullptr, nullptr, nullptr, 850},
+        {nullptr, nullptr, "jam_JM", 850},      {nullptr, "ja_JP.UTF-8", "de_DE", 943},
+        {"ru_RU", "ja_JP.UTF-8", "de_DE", 866}, {"", "ko_KR", "de_DE", 949},
+        {nullptr, nullptr, "ja", 943},          {nullptr, nullptr, "el_GR@euro", 869},
     };
     pmDosSetProcessCp(0);
     for (const Case& c : cases) {
         EnvVar a("LC_ALL", c.lcAll), b("LC_CTYPE", c.lcCtype), l("LANG", c.lang);
-        EXPECT_EQ(queryCp(), c.cp) << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
-                                   << (c.lang ? c.lang : "-");
+        EXPECT_EQ(queryCp(), c.cp)
+            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
+            << (c.lang ? c.lang : "-");
     }
 }
 
@@ -96,8 +101,8 @@ class SearchPath : public testing::Test {
     }
     void TearDown() override { ASSERT_EQ(chdir(oldCwd), 0); }
     APIRET search(const char* var, const char* name, char* buf, ULONG cb) {
-        return DosSearchPath(SEARCH_CUR_DIRECTORY | SEARCH_ENVIRONMENT | SEARCH_IGNORENETERRS, var, name,
-                             reinterpret_cast<PBYTE>(buf), cb);
+        return DosSearchPath(SEARCH_CUR_DIRECTORY | SEARCH_ENVIRONMENT | SEARCH_IGNORENETERRS, var,
+                             name, reinterpret_cast<PBYTE>(buf), cb);
     }
     TempDir dir;
     char oldCwd[4096];
@@ -117,7 +122,8 @@ TEST_F(SearchPath, FindsAlongTheVariableAfterTheCurrentDirectory) {
     EXPECT_EQ(std::string(buf), std::filesystem::canonical(dir / "cwd").string() + "/tool");
 
     EXPECT_EQ(search("PERCHKIN_TEST_PATH", "absent", buf, sizeof buf), ULONG(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(search("PERCHKIN_NO_SUCH_VARIABLE", "absent", buf, sizeof buf), ULONG(ERROR_ENVVAR_NOT_FOUND));
+    EXPECT_EQ(search("PERCHKIN_NO_SUCH_VARIABLE", "absent", buf, sizeof buf),
+              ULONG(ERROR_ENVVAR_NOT_FOUND));
 }
 
 TEST_F(SearchPath, ResultThatDoesNotFitIsRefusedNotCut) {
@@ -128,7 +134,8 @@ TEST_F(SearchPath, ResultThatDoesNotFitIsRefusedNotCut) {
     EXPECT_EQ(search("PERCHKIN_TEST_PATH", "tool", buf, static_cast<ULONG>(expected.size())),
               ULONG(ERROR_BUFFER_OVERFLOW));
     EXPECT_EQ(buf[0], '#');
-    EXPECT_EQ(search("PERCHKIN_TEST_PATH", "tool", buf, static_cast<ULONG>(expected.size() + 1)), ULONG(NO_ERROR));
+    EXPECT_EQ(search("PERCHKIN_TEST_PATH", "tool", buf, static_cast<ULONG>(expected.size() + 1)),
+              ULONG(NO_ERROR));
     EXPECT_EQ(std::string(buf), expected);
 }
 
@@ -164,7 +171,8 @@ TEST(ModuleName, IsTheExecutablesFullPath) {
     EXPECT_EQ(name[0], '/');
     EXPECT_EQ(DosQueryModuleName(ppib->pib_hmte, static_cast<ULONG>(std::strlen(name)), name),
               ULONG(ERROR_BUFFER_OVERFLOW));
-    EXPECT_EQ(DosQueryModuleName(ppib->pib_hmte + 1, sizeof name, name), ULONG(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(DosQueryModuleName(ppib->pib_hmte + 1, sizeof name, name),
+              ULONG(ERROR_INVALID_HANDLE));
     EXPECT_EQ(DosFreeModule(ppib->pib_hmte), ULONG(ERROR_INVALID_ACCESS));
 }
 

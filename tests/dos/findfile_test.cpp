@@ -77,14 +77,16 @@ TEST_F(FindFile, PatternsMatchRegularFilesWithoutRegardToCase) {
         {"*.png", FILE_NORMAL, {"!" + std::to_string(ERROR_NO_MORE_FILES)}},
         {"e?.txt?", FILE_NORMAL, {"!" + std::to_string(ERROR_NO_MORE_FILES)}},
     };
-    for (const Case& c : cases) EXPECT_EQ(findAll(dir / c.pattern, c.attr), c.found) << c.pattern;
+    for (const Case& c : cases)
+        EXPECT_EQ(findAll(dir / c.pattern, c.attr), c.found) << c.pattern;
 }
 
 TEST_F(FindFile, ReportsSizeAndAttributes) {
     HDIR hdir = HDIR_CREATE;
     FILEFINDBUF3 buf;
     ULONG count = 1;
-    ASSERT_EQ(DosFindFirst((dir / "EN.TXT").c_str(), &hdir, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD),
+    ASSERT_EQ(DosFindFirst((dir / "EN.TXT").c_str(), &hdir, FILE_NORMAL, &buf, sizeof buf, &count,
+                           FIL_STANDARD),
               ULONG(NO_ERROR));
     EXPECT_STREQ(buf.achName, "en.txt");
     EXPECT_EQ(buf.cchName, 6);
@@ -98,7 +100,8 @@ TEST_F(FindFile, HandleIsFreedOnCloseAndBadCallsFailCleanly) {
     HDIR hdir = HDIR_CREATE;
     FILEFINDBUF3 buf;
     ULONG count = 1;
-    ASSERT_EQ(DosFindFirst((dir / "*.txt").c_str(), &hdir, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD),
+    ASSERT_EQ(DosFindFirst((dir / "*.txt").c_str(), &hdir, FILE_NORMAL, &buf, sizeof buf, &count,
+                           FIL_STANDARD),
               ULONG(NO_ERROR));
     EXPECT_EQ(DosFindNext(hdir, &buf, sizeof buf - 1, &count), ULONG(ERROR_BUFFER_OVERFLOW));
     EXPECT_EQ(DosFindClose(hdir), ULONG(NO_ERROR));
@@ -106,20 +109,24 @@ TEST_F(FindFile, HandleIsFreedOnCloseAndBadCallsFailCleanly) {
     EXPECT_EQ(DosFindNext(hdir, &buf, sizeof buf, &count), ULONG(ERROR_INVALID_HANDLE));
 
     HDIR fresh = HDIR_CREATE;
-    EXPECT_EQ(DosFindFirst((dir / "*.txt").c_str(), &fresh, FILE_NORMAL, &buf, sizeof buf - 1, &count, FIL_STANDARD),
+    EXPECT_EQ(DosFindFirst((dir / "*.txt").c_str(), &fresh, FILE_NORMAL, &buf, sizeof buf - 1,
+                           &count, FIL_STANDARD),
               ULONG(ERROR_BUFFER_OVERFLOW));
-    EXPECT_EQ(DosFindFirst((dir / "*.txt").c_str(), &fresh, FILE_NORMAL, &buf, sizeof buf, &count, 2),
-              ULONG(ERROR_INVALID_LEVEL));
+    EXPECT_EQ(
+        DosFindFirst((dir / "*.txt").c_str(), &fresh, FILE_NORMAL, &buf, sizeof buf, &count, 2),
+        ULONG(ERROR_INVALID_LEVEL));
     EXPECT_EQ(DosFindFirst(nullptr, &fresh, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD),
               ULONG(ERROR_INVALID_PARAMETER));
-    EXPECT_EQ(findAll(dir / "missing/*.txt"), std::set<std::string>{"!" + std::to_string(ERROR_PATH_NOT_FOUND)});
+    EXPECT_EQ(findAll(dir / "missing/*.txt"),
+              std::set<std::string>{"!" + std::to_string(ERROR_PATH_NOT_FOUND)});
     EXPECT_EQ(fresh, HDIR_CREATE);
 }
 
 TEST_F(FindFile, UnreadableDirectoryFailsWithoutAHandle) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
     ASSERT_EQ(chmod(dir.path().c_str(), 0), 0);
-    EXPECT_EQ(findAll(dir / "*.txt"), std::set<std::string>{"!" + std::to_string(ERROR_PATH_NOT_FOUND)});
+    EXPECT_EQ(findAll(dir / "*.txt"),
+              std::set<std::string>{"!" + std::to_string(ERROR_PATH_NOT_FOUND)});
     chmod(dir.path().c_str(), 0700);
 }
 

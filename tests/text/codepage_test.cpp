@@ -11,7 +11,8 @@
 
 namespace {
 
-const std::string gruesse = "Gr\xC3\xBC\xC3\x9F" "e";
+const std::string gruesse = "Gr\xC3\xBC\xC3\x9F"
+                            "e";
 const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC"; // two kanji
 const std::string smile = "\xF0\x9F\x98\x80";
 
@@ -24,7 +25,9 @@ std::string toCp(const std::string& s, LONG dstSize = 64) {
     return dst.substr(0, n);
 }
 
-bool fits(const std::string& s) { return utf8FitsCp(s.data(), static_cast<LONG>(s.size())); }
+bool fits(const std::string& s) {
+    return utf8FitsCp(s.data(), static_cast<LONG>(s.size()));
+}
 
 class Codepage : public testing::Test {
   protected:
@@ -64,7 +67,8 @@ TEST_F(Codepage, Cp850) {
     pmDosSetProcessCp(850);
     ASSERT_TRUE(uconvInit());
     EXPECT_EQ(processCp(), 850u);
-    EXPECT_EQ(toCp(gruesse), "Gr\x81\xE1" "e");
+    EXPECT_EQ(toCp(gruesse), "Gr\x81\xE1"
+                             "e");
     EXPECT_EQ(toCp("\xE2\x82\xAC"), "?"); // no euro sign in 850
     EXPECT_EQ(toCp(smile + "a"), "?a");   // beyond UCS-2
     EXPECT_EQ(toCp("\xEF\xBF\xBD"), "?");
@@ -96,15 +100,18 @@ TEST_F(Codepage, DestinationLimits) {
     } cases[] = {
         {"abc", 1, ""},
         {nihon, 1, ""},
-        {"a" + nihon, 3, "a?"},              // the second byte would land on the terminator's place
+        {"a" + nihon, 3, "a?"}, // the second byte would land on the terminator's place
         {"a" + nihon, 4, "a\x93\xFA"},
         {"a" + nihon + "b", 5, "a\x93\xFA?"}, // goes on with the next character while room remains
-        {"a" + nihon.substr(0, 3) + "bc", 5, "a\x93\xFA" "b"},
+        {"a" + nihon.substr(0, 3) + "bc", 5,
+         "a\x93\xFA"
+         "b"},
         {"abcdef", 4, "abc"},
         {"", 8, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(toCp(c.src, c.dstSize), c.out) << testing::PrintToString(c.src) << " size " << c.dstSize;
+        EXPECT_EQ(toCp(c.src, c.dstSize), c.out)
+            << testing::PrintToString(c.src) << " size " << c.dstSize;
     char one = '#';
     EXPECT_EQ(utf8ToCp("abc", 3, &one, 0), 0);
     EXPECT_EQ(one, '#');
@@ -122,7 +129,8 @@ TEST_F(Codepage, InitLoadsOnceAndTermFallsBack) {
     uconvTerm(); // twice is harmless
     ASSERT_TRUE(uconvInit());
     EXPECT_EQ(pmDosLoadedModuleCount(), 1u);
-    EXPECT_EQ(toCp(gruesse), "Gr\x81\xE1" "e");
+    EXPECT_EQ(toCp(gruesse), "Gr\x81\xE1"
+                             "e");
 }
 
 TEST_F(Codepage, UnknownCodepageLeavesNoModuleLoaded) {

@@ -12,7 +12,8 @@ namespace {
 
 std::string bytes(std::initializer_list<int> b) {
     std::string s;
-    for (int c : b) s.push_back(static_cast<char>(c));
+    for (int c : b)
+        s.push_back(static_cast<char>(c));
     return s;
 }
 
@@ -29,9 +30,11 @@ TEST(Utf8CharLen, LeadBytes) {
     struct Case {
         int lo, hi;
         LONG len;
-    } cases[] = {{0x00, 0x7F, 1}, {0x80, 0xBF, 1}, {0xC0, 0xDF, 2}, {0xE0, 0xEF, 3}, {0xF0, 0xF7, 4}, {0xF8, 0xFF, 1}};
+    } cases[] = {{0x00, 0x7F, 1}, {0x80, 0xBF, 1}, {0xC0, 0xDF, 2},
+                 {0xE0, 0xEF, 3}, {0xF0, 0xF7, 4}, {0xF8, 0xFF, 1}};
     for (const Case& c : cases)
-        for (int b = c.lo; b <= c.hi; ++b) EXPECT_EQ(utf8CharLen(static_cast<UCHAR>(b)), c.len) << std::hex << b;
+        for (int b = c.lo; b <= c.hi; ++b)
+            EXPECT_EQ(utf8CharLen(static_cast<UCHAR>(b)), c.len) << std::hex << b;
 }
 
 TEST(Utf8Decode, Table) {
@@ -80,14 +83,23 @@ TEST(Utf8ClipLen, Table) {
         LONG n, expected;
     } cases[] = {
         {e, 1, 2}, // the first character is longer than the limit: kept whole
-        {e, 2, 2},        {e, 5, 2},         {e, 0, 0},         {"abc", 2, 2},
-        {euroA, 3, 3},    {euroA, 2, 3},     {euroA, 1, 3},     {"a" + e + "b", 2, 1},
-        {"a" + e, 2, 1},  {"", 3, 0},        {"abc", -1, 0},
+        {e, 2, 2},
+        {e, 5, 2},
+        {e, 0, 0},
+        {"abc", 2, 2},
+        {euroA, 3, 3},
+        {euroA, 2, 3},
+        {euroA, 1, 3},
+        {"a" + e + "b", 2, 1},
+        {"a" + e, 2, 1},
+        {"", 3, 0},
+        {"abc", -1, 0},
         {bytes({0xE2, 0x82, 0xAC}).substr(0, 2) + "", 1, 2}, // announced 3, only 2 there
     };
     for (const Case& c : cases) {
         Exact t(c.text);
-        EXPECT_EQ(utf8ClipLen(t.p(), t.n(), c.n), c.expected) << testing::PrintToString(c.text) << " n=" << c.n;
+        EXPECT_EQ(utf8ClipLen(t.p(), t.n(), c.n), c.expected)
+            << testing::PrintToString(c.text) << " n=" << c.n;
     }
 }
 
@@ -153,7 +165,7 @@ TEST(Utf8ToUtf16, Table) {
         std::vector<USHORT> out;
     } cases[] = {
         {smile, 8, {0xD83D, 0xDE00}},
-        {"abc", 3, {'a', 'b'}},          // stops one short of the limit
+        {"abc", 3, {'a', 'b'}},                  // stops one short of the limit
         {"a" + smile, 3, {'a', 0xD83D, 0xDE00}}, // a pair may fill the last unit
         {"ab" + smile, 3, {'a', 'b'}},
         {"abc", 1, {}},
@@ -166,8 +178,10 @@ TEST(Utf8ToUtf16, Table) {
         Exact t(c.src);
         std::vector<USHORT> dst(c.units > 0 ? c.units : 1, 0xEEEE);
         LONG n = utf8ToUtf16(t.p(), t.n(), dst.data(), c.units);
-        ASSERT_EQ(n, static_cast<LONG>(c.out.size())) << testing::PrintToString(c.src) << " units=" << c.units;
-        EXPECT_EQ(std::vector<USHORT>(dst.begin(), dst.begin() + n), c.out) << testing::PrintToString(c.src);
+        ASSERT_EQ(n, static_cast<LONG>(c.out.size()))
+            << testing::PrintToString(c.src) << " units=" << c.units;
+        EXPECT_EQ(std::vector<USHORT>(dst.begin(), dst.begin() + n), c.out)
+            << testing::PrintToString(c.src);
     }
 }
 

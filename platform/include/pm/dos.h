@@ -40,7 +40,8 @@ PM_EXTERN_C_BEGIN
 
 /* The full path of the first match, NUL-terminated, in pBuf. A match that
    does not fit cbBuf is ERROR_BUFFER_OVERFLOW; nothing is ever cut. */
-APIRET APIENTRY DosSearchPath(ULONG flControl, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf, ULONG cbBuf);
+APIRET APIENTRY DosSearchPath(ULONG flControl, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf,
+                              ULONG cbBuf);
 
 /* Priority. */
 #define PRTYS_PROCESS 0
@@ -67,8 +68,8 @@ typedef struct _PIB {
     ULONG pib_ulpid;
     ULONG pib_ulppid;
     HMODULE pib_hmte; /* the executable's module handle */
-    PCH pib_pchcmd; /* reserved: NULL */
-    PCH pib_pchenv; /* reserved: NULL */
+    PCH pib_pchcmd;   /* reserved: NULL */
+    PCH pib_pchenv;   /* reserved: NULL */
     ULONG pib_flstatus;
     ULONG pib_ultype;
 } PIB, *PPIB;
@@ -122,8 +123,8 @@ typedef struct _FILEFINDBUF3 {
    kinds of entry (FIFOs, sockets, devices, dangling links) are never found.
    One entry per call: *pcFileNames is set to 1, or 0 at the end with
    ERROR_NO_MORE_FILES. A first call that finds nothing creates no handle. */
-APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
-                             PULONG pcFileNames, ULONG ulInfoLevel);
+APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf,
+                             ULONG cbBuf, PULONG pcFileNames, ULONG ulInfoLevel);
 APIRET APIENTRY DosFindNext(HDIR hdir, PVOID pfindbuf, ULONG cbBuf, PULONG pcFileNames);
 APIRET APIENTRY DosFindClose(HDIR hdir);
 

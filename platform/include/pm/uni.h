@@ -8,7 +8,7 @@
 
 PM_EXTERN_C_BEGIN
 
-typedef uint16_t UniChar; /* one UCS-2 code unit */
+typedef uint16_t UniChar;  /* one UCS-2 code unit */
 typedef ULONG UconvObject; /* 0 is never a valid object */
 
 /* Result codes. */
@@ -28,8 +28,8 @@ int UniCreateUconvObject(UniChar* code_set, UconvObject* uobj);
    counts are advanced past what was converted. A character the codepage
    cannot show is written as "?" and counted in *nonidentical (may be NULL).
    Returns ULS_BUFFERFULL when the output has no room for the next character. */
-int UniUconvFromUcs(UconvObject uobj, UniChar** ucsbuf, size_t* UniCharsleft, void** outbuf, size_t* outbytesleft,
-                    size_t* nonidentical);
+int UniUconvFromUcs(UconvObject uobj, UniChar** ucsbuf, size_t* UniCharsleft, void** outbuf,
+                    size_t* outbytesleft, size_t* nonidentical);
 
 int UniFreeUconvObject(UconvObject uobj);
 
