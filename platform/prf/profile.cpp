@@ -1,0 +1,178 @@
+// The PM profile calls over the text store. Each write reads the file afresh,
+// applies the one change and replaces the file, so that entries written by
+// another handle or another program in the meantime are kept.
+#include "common/handles.h"
+#include "prf/atomic_file.h"
+#include "prf/store.h"
+
+#include <pm/prf.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using pm::prf::Store;
+using pm::prf::Value;
+
+struct Profile {
+    std::string path;
+    Store store;
+    bool readOnly = false;
+    bool writeFailed = false;
+};
+
+pm::HandleTable<Profile>& profiles() {
+    static pm::HandleTable<Profile> table(pm::HandleKind::Profile);
+    return table;
+}
+
+// nullopt when the path holds something that must not be overwritten.
+std::optional<Store> load(const std::string& path, bool& readOnly) {
+    std::string text;
+    switch (pm::prf::readWholeFile(path, text)) {
+    case pm::prf::ReadResult::Ok:
+        readOnly = false;
+        return pm::prf::parse(text);
+    case pm::prf::ReadResult::Missing:
+        readOnly = false;
+        return Store{};
+    case pm::prf::ReadResult::Unusable:
+        break;
+    }
+    readOnly = true;
+    return std::nullopt;
+}
+
+// One change: a key's value, or (value null) removal of a key or application.
+BOOL write(HINI hini, PCSZ app, PCSZ key, const Value* value) {
+    Profile* p = profiles().get(hini);
+    if (!p || !app) return FALSE;
+    bool readOnly = false;
+    std::optional<Store> fresh = p->readOnly ? std::nullopt : load(p->path, readOnly);
+    if (!fresh) {
+        p->writeFailed = true;
+        return FALSE;
+    }
+    if (!key) {
+        fresh->erase(app);
+    } else if (!value) {
+        auto it = fresh->find(app);
+        if (it != fresh->end()) {
+            it->second.erase(key);
+            if (it->second.empty()) fresh->erase(it);
+        }
+    } else {
+        (*fresh)[app][key] = *value;
+    }
+    if (!pm::prf::replaceFile(p->path, pm::prf::serialize(*fresh))) {
+        p->writeFailed = true;
+        return FALSE;
+    }
+    p->store = std::move(*fresh);
+    return TRUE;
+}
+
+// The bytes a data query hands out: strings with their NUL, lists of names.
+std::optional<std::string> queryBytes(const Profile& p, PCSZ app, PCSZ key) {
+    std::string out;
+    if (!app) {
+        for (const auto& entry : p.store)
+            out += entry.first + '\0';
+        return out + '\0';
+    }
+    auto a = p.store.find(app);
+    if (a == p.store.end()) return std::nullopt;
+    if (!key) {
+        for (const auto& entry : a->second)
+            out += entry.first + '\0';
+        return out + '\0';
+    }
+    auto k = a->second.find(key);
+    if (k == a->second.end()) return std::nullopt;
+    out = k->second.bytes;
+    if (k->second.isString) out.push_back('\0');
+    return out;
+}
+
+} // namespace
+
+extern "C" HINI APIENTRY PrfOpenProfile(HAB, PCSZ pszFileName) {
+    if (!pszFileName || !*pszFileName) return NULLHANDLE;
+    auto p = std::make_unique<Profile>();
+    p->path = pszFileName;
+    std::optional<Store> s = load(p->path, p->readOnly);
+    if (s) p->store = std::move(*s);
+    return profiles().add(std::move(p));
+}
+
+extern "C" BOOL APIENTRY PrfCloseProfile(HINI hini) {
+    std::unique_ptr<Profile> p = profiles().take(hini);
+    return p && !p->writeFailed;
+}
+
+extern "C" BOOL APIENTRY PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer,
+                                             PULONG pulBufferMax) {
+    Profile* p = profiles().get(hini);
+    if (!p || !pulBufferMax) return FALSE;
+    std::optional<std::string> bytes = queryBytes(*p, pszApp, pszKey);
+    if (!bytes) {
+        *pulBufferMax = 0;
+        return FALSE;
+    }
+    if (!pBuffer) {
+        *pulBufferMax = static_cast<ULONG>(bytes->size());
+        return TRUE;
+    }
+    size_t n = std::min<size_t>(bytes->size(), *pulBufferMax);
+    std::memcpy(pBuffer, bytes->data(), n);
+    *pulBufferMax = static_cast<ULONG>(n);
+    return n == bytes->size();
+}
+
+extern "C" BOOL APIENTRY PrfQueryProfileSize(HINI hini, PCSZ pszApp, PCSZ pszKey,
+                                             PULONG pulReqLen) {
+    Profile* p = profiles().get(hini);
+    if (!p || !pulReqLen) return FALSE;
+    std::optional<std::string> bytes = queryBytes(*p, pszApp, pszKey);
+    *pulReqLen = bytes ? static_cast<ULONG>(bytes->size()) : 0;
+    return bytes.has_value();
+}
+
+extern "C" ULONG APIENTRY PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey,
+                                                PCSZ pszDefault, PVOID pBuffer,
+                                                ULONG cchBufferMax) {
+    if (!pBuffer || cchBufferMax == 0) return 0;
+    char* out = static_cast<char*>(pBuffer);
+    std::string text = pszDefault ? pszDefault : "";
+    Profile* p = profiles().get(hini);
+    if (p && pszApp && pszKey) {
+        auto a = p->store.find(pszApp);
+        if (a != p->store.end()) {
+            auto k = a->second.find(pszKey);
+            if (k != a->second.end()) text = k->second.bytes.substr(0, k->second.bytes.find('\0'));
+        }
+    }
+    size_t n = std::min<size_t>(text.size(), cchBufferMax - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return static_cast<ULONG>(n + 1);
+}
+
+extern "C" BOOL APIENTRY PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, const void* pData,
+                                             ULONG cchDataLen) {
+    if (!pData || !pszKey) return write(hini, pszApp, pszKey, nullptr);
+    Value v;
+    v.bytes.assign(static_cast<const char*>(pData), cchDataLen);
+    return write(hini, pszApp, pszKey, &v);
+}
+
+extern "C" BOOL APIENTRY PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData) {
+    if (!pszData || !pszKey) return write(hini, pszApp, pszKey, nullptr);
+    Value v;
+    v.isString = true;
+    v.bytes = pszData;
+    return write(hini, pszApp, pszKey, &v);
+}

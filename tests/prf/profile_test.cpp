@@ -1,0 +1,233 @@
+// Profiles on disk: sizes reported back, other applications kept, files that
+// cannot be used, and writes that fail half-way.
+#include "prf/atomic_file.h"
+
+#include <pm/prf.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class Profiles : public testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/perchkin-prf-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        path = dir + "/perchkin.ini";
+    }
+    void TearDown() override {
+        pm::prf::setWriteFault(-1);
+        std::filesystem::remove_all(dir);
+    }
+    std::string read(const std::string& p) const {
+        std::ifstream f(p, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    void put(const std::string& p, const std::string& content) const {
+        std::ofstream(p, std::ios::binary) << content;
+    }
+    size_t filesInDir() const {
+        size_t n = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir))
+            (void)e, ++n;
+        return n;
+    }
+    std::string dir, path;
+};
+
+TEST_F(Profiles, DataAndStringsRoundTripAcrossOpens) {
+    HINI h = PrfOpenProfile(0, path.c_str());
+    ASSERT_NE(h, NULLHANDLE);
+    LONG ratio = 75;
+    unsigned char bin[] = {0, 1, 0xFF, '\n', '"', '%', 0x7F};
+    EXPECT_TRUE(PrfWriteProfileData(h, "perchkin", "POS_RATIO", &ratio, 4));
+    EXPECT_TRUE(PrfWriteProfileData(h, "odd app\n[x]", "key=\"1\"", bin, sizeof bin));
+    EXPECT_TRUE(PrfWriteProfileString(h, "perchkin", "LANG", "ja"));
+    EXPECT_TRUE(PrfCloseProfile(h));
+
+    h = PrfOpenProfile(0, path.c_str());
+    LONG got = 0;
+    ULONG cb = 4;
+    EXPECT_TRUE(PrfQueryProfileData(h, "perchkin", "POS_RATIO", &got, &cb));
+    EXPECT_EQ(cb, 4u);
+    EXPECT_EQ(got, 75);
+    unsigned char binBack[16];
+    cb = sizeof binBack;
+    EXPECT_TRUE(PrfQueryProfileData(h, "odd app\n[x]", "key=\"1\"", binBack, &cb));
+    ASSERT_EQ(cb, sizeof bin);
+    EXPECT_EQ(std::memcmp(bin, binBack, sizeof bin), 0);
+    char lang[24];
+    EXPECT_EQ(PrfQueryProfileString(h, "perchkin", "LANG", "", lang, sizeof lang), 3u);
+    EXPECT_STREQ(lang, "ja");
+    cb = 0;
+    EXPECT_TRUE(PrfQueryProfileSize(h, "perchkin", "LANG", &cb));
+    EXPECT_EQ(cb, 3u); // a string's size counts its NUL
+    EXPECT_TRUE(PrfCloseProfile(h));
+    EXPECT_FALSE(PrfCloseProfile(h));
+}
+
+TEST_F(Profiles, QuerySizesFollowTheStoredValue) {
+    HINI h = PrfOpenProfile(0, path.c_str());
+    SHORT two = 7;
+    ASSERT_TRUE(PrfWriteProfileData(h, "a", "SHORT", &two, 2));
+    ASSERT_TRUE(PrfWriteProfileData(h, "a", "LONG8", "12345678", 8));
+    ASSERT_TRUE(PrfWriteProfileString(h, "a", "S", "long text"));
+
+    LONG buf = -1;
+    ULONG cb = 4;
+    EXPECT_TRUE(PrfQueryProfileData(h, "a", "SHORT", &buf, &cb));
+    EXPECT_EQ(cb, 2u); // a 4-byte query of a 2-byte value reports 2
+    char small[4];
+    cb = sizeof small;
+    EXPECT_FALSE(PrfQueryProfileData(h, "a", "LONG8", small, &cb)); // too long for the room
+    EXPECT_EQ(cb, 4u);
+    EXPECT_EQ(std::string(small, 4), "1234");
+    cb = 4;
+    EXPECT_FALSE(PrfQueryProfileData(h, "a", "MISSING", &buf, &cb));
+    EXPECT_EQ(cb, 0u);
+    cb = 4;
+    EXPECT_FALSE(PrfQueryProfileData(h, "nobody", "SHORT", &buf, &cb));
+
+    char s[5];
+    EXPECT_EQ(PrfQueryProfileString(h, "a", "S", "dflt", s, sizeof s), 5u);
+    EXPECT_STREQ(s, "long"); // cut, terminated
+    EXPECT_EQ(PrfQueryProfileString(h, "a", "NONE", "dflt", s, sizeof s), 5u);
+    EXPECT_STREQ(s, "dflt");
+    EXPECT_EQ(PrfQueryProfileString(h, "a", "NONE", "", s, sizeof s), 1u);
+    EXPECT_STREQ(s, "");
+    EXPECT_EQ(PrfQueryProfileString(h, "a", "NONE", "x", s, 0), 0u);
+
+    char names[64];
+    cb = sizeof names;
+    EXPECT_TRUE(PrfQueryProfileData(h, "a", nullptr, names, &cb));
+    EXPECT_EQ(std::string(names, cb), std::string("LONG8\0S\0SHORT\0\0", 15));
+    EXPECT_TRUE(PrfCloseProfile(h));
+}
+
+TEST_F(Profiles, OtherApplicationsAndOtherWritersAreKept) {
+    put(path, "[other]\nKEEP=\"me\"\n");
+    HINI first = PrfOpenProfile(0, path.c_str());
+    HINI second = PrfOpenProfile(0, path.c_str());
+    LONG v = 1;
+    ASSERT_TRUE(PrfWriteProfileData(first, "perchkin", "USE_MSG", &v, 4));
+    ASSERT_TRUE(
+        PrfWriteProfileString(second, "third", "K", "v")); // must not undo the first's write
+    EXPECT_TRUE(PrfCloseProfile(first));
+    EXPECT_TRUE(PrfCloseProfile(second));
+    HINI h = PrfOpenProfile(0, path.c_str());
+    char s[8];
+    PrfQueryProfileString(h, "other", "KEEP", "", s, sizeof s);
+    EXPECT_STREQ(s, "me");
+    ULONG cb = 4;
+    EXPECT_TRUE(PrfQueryProfileData(h, "perchkin", "USE_MSG", &v, &cb));
+    PrfQueryProfileString(h, "third", "K", "", s, sizeof s);
+    EXPECT_STREQ(s, "v");
+    // Deleting a key and an application.
+    EXPECT_TRUE(PrfWriteProfileData(h, "perchkin", "USE_MSG", nullptr, 0));
+    EXPECT_TRUE(PrfWriteProfileString(h, "third", nullptr, nullptr));
+    EXPECT_FALSE(PrfQueryProfileSize(h, "perchkin", "USE_MSG", &cb));
+    EXPECT_FALSE(PrfQueryProfileSize(h, "third", "K", &cb));
+    EXPECT_TRUE(PrfCloseProfile(h));
+    EXPECT_EQ(read(path).find("third"), std::string::npos);
+}
+
+TEST_F(Profiles, DamagedFileLosesOnlyDamagedLines) {
+    put(path, "[perchkin]\nPOS_RATIO=<4b000000>\nUSE_MSG=<0000\n\xFF\xFE garbage\nLANG=\"de\"\n");
+    HINI h = PrfOpenProfile(0, path.c_str());
+    ASSERT_NE(h, NULLHANDLE);
+    LONG v = 0;
+    ULONG cb = 4;
+    EXPECT_TRUE(PrfQueryProfileData(h, "perchkin", "POS_RATIO", &v, &cb));
+    EXPECT_EQ(v, 75);
+    EXPECT_FALSE(PrfQueryProfileSize(h, "perchkin", "USE_MSG", &cb));
+    char lang[24];
+    PrfQueryProfileString(h, "perchkin", "LANG", "", lang, sizeof lang);
+    EXPECT_STREQ(lang, "de");
+    EXPECT_TRUE(PrfCloseProfile(h));
+}
+
+TEST_F(Profiles, OpeningDoesNotCreateAFile) {
+    HINI h = PrfOpenProfile(0, path.c_str());
+    ASSERT_NE(h, NULLHANDLE);
+    char s[4];
+    PrfQueryProfileString(h, "a", "b", "", s, sizeof s);
+    EXPECT_TRUE(PrfCloseProfile(h));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(PrfOpenProfile(0, ""), NULLHANDLE);
+    EXPECT_EQ(PrfOpenProfile(0, nullptr), NULLHANDLE);
+}
+
+TEST_F(Profiles, UnusablePathsLoadEmptyAndRefuseWrites) {
+    std::filesystem::create_directory(dir + "/adir.ini");
+    put(dir + "/afile", "not a directory");
+    ASSERT_EQ(mkfifo((dir + "/fifo.ini").c_str(), 0600), 0);
+    for (std::string p : {dir + "/adir.ini", dir + "/afile/perchkin.ini",
+                          dir + "/missing/perchkin.ini", dir + "/fifo.ini"}) {
+        HINI h = PrfOpenProfile(0, p.c_str());
+        ASSERT_NE(h, NULLHANDLE) << p;
+        ULONG cb = 4;
+        LONG v;
+        EXPECT_FALSE(PrfQueryProfileData(h, "a", "b", &v, &cb)) << p;
+        EXPECT_FALSE(PrfWriteProfileData(h, "a", "b", &v, 4)) << p;
+        EXPECT_FALSE(PrfCloseProfile(h)) << p; // the failed write is reported again
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/adir.ini"));
+    EXPECT_EQ(read(dir + "/afile"), "not a directory");
+}
+
+TEST_F(Profiles, FailedWriteLeavesTheOldProfileIntact) {
+    HINI h = PrfOpenProfile(0, path.c_str());
+    LONG v = 20;
+    ASSERT_TRUE(PrfWriteProfileData(h, "perchkin", "POS_RATIO", &v, 4));
+    ASSERT_TRUE(PrfWriteProfileString(h, "perchkin", "LANG", "en"));
+    std::string before = read(path);
+
+    for (long fault : {0L, 1L, 30L, static_cast<long>(before.size()) - 1}) {
+        pm::prf::setWriteFault(fault);
+        v = 99;
+        EXPECT_FALSE(PrfWriteProfileData(h, "perchkin", "POS_RATIO", &v, 4)) << fault;
+        EXPECT_EQ(read(path), before) << fault;
+        EXPECT_EQ(filesInDir(), 1u) << "temporary file left behind, fault at " << fault;
+    }
+    pm::prf::setWriteFault(-1);
+    EXPECT_FALSE(PrfCloseProfile(h)); // a write since opening failed
+
+    h = PrfOpenProfile(0, path.c_str());
+    ULONG cb = 4;
+    ASSERT_TRUE(PrfQueryProfileData(h, "perchkin", "POS_RATIO", &v, &cb));
+    EXPECT_EQ(v, 20);
+    v = 55;
+    EXPECT_TRUE(PrfWriteProfileData(h, "perchkin", "POS_RATIO", &v, 4));
+    EXPECT_TRUE(PrfCloseProfile(h));
+    EXPECT_NE(read(path), before);
+}
+
+TEST_F(Profiles, ReplacingKeepsPermissionsAndLinks) {
+    put(path, "[a]\nK=\"v\"\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    std::string link = dir + "/link.ini";
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    HINI h = PrfOpenProfile(0, link.c_str());
+    EXPECT_TRUE(PrfWriteProfileString(h, "a", "K", "w"));
+    EXPECT_TRUE(PrfCloseProfile(h));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_NE(read(path).find("K=\"w\""), std::string::npos);
+}
+
+} // namespace
