@@ -1,0 +1,4 @@
+#include "app/paths.h"
+
+char profilePath[256];
+char appName[256];

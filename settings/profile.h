@@ -1,0 +1,20 @@
+/* The settings kept in the profile from one run to the next. */
+#ifndef SETTINGS_PROFILE_H
+#define SETTINGS_PROFILE_H
+
+#include <pm/base.h>
+
+extern LONG posRatio;        /* place along the title bar in percent, default 20 */
+extern LONG useMsg;          /* non-zero: the character speaks, default 1 */
+extern LONG useSnd;          /* the sound switch, default 0 */
+extern char profileLang[24]; /* language name read from the profile, default empty */
+
+/* Reads the settings; FALSE (and nothing changed) when the profile cannot
+   be opened. Missing keys and values of the wrong size keep their settings. */
+BOOL profileLoad(HAB hab);
+
+/* Writes the settings and the current language's name; the result of closing
+   the profile, FALSE when it cannot be opened. */
+BOOL profileSave(HAB hab);
+
+#endif /* SETTINGS_PROFILE_H */
