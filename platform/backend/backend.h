@@ -29,7 +29,7 @@ enum class Stack { Keep, Top, Bottom, Below };
 // The desired state of one of our top-level windows.
 struct WindowConfig {
     NativeId id = 0;
-    RECTL rect{};  // desktop coordinates
+    RECTL rect{}; // desktop coordinates
     bool visible = false;
     Stack stack = Stack::Keep;
     NativeId sibling = 0; // for Stack::Below: goes right under this window
@@ -44,27 +44,27 @@ struct CursorImage {
 };
 
 struct ForeignInfo {
-    RECTL frame{};          // title bar and border included
-    bool mapped = false;    // false when hidden (withdrawn)
+    RECTL frame{};       // title bar and border included
+    bool mapped = false; // false when hidden (withdrawn)
     bool minimized = false;
-    bool covered = false;   // entirely covered by other applications' windows
+    bool covered = false; // entirely covered by other applications' windows
     std::string title;
 };
 
 struct BackendEvent {
     enum class Type {
-        PointerMove,   // pos
-        ButtonDown,    // pos, button 1..3
-        ButtonUp,      // pos, button 1..3
-        Key,           // key
-        CloseRequest,  // window: a task-list entry or dialog frame asked to close
-        Configured,    // window, rect: the desktop moved one of our managed windows
-        ForeignGone,   // window: another application's window went away
-        Quit,          // the display is gone; the program should end
+        PointerMove,  // pos
+        ButtonDown,   // pos, button 1..3
+        ButtonUp,     // pos, button 1..3
+        Key,          // key
+        CloseRequest, // window: a task-list entry or dialog frame asked to close
+        Configured,   // window, rect: the desktop moved one of our managed windows
+        ForeignGone,  // window: another application's window went away
+        Quit,         // the display is gone; the program should end
     };
     Type type = Type::PointerMove;
-    NativeId window = 0;  // for mouse events: our top-level window under the pointer, 0 if none
-    POINTL pos{};         // desktop coordinates
+    NativeId window = 0; // for mouse events: our top-level window under the pointer, 0 if none
+    POINTL pos{};        // desktop coordinates
     int button = 0;
     RECTL rect{};
     // Key events, in WM_CHAR terms.
@@ -102,7 +102,8 @@ class Backend {
     virtual bool foreignInfo(NativeId id, ForeignInfo& info) = 0; // false: gone
 
     // The entry that lists a window among running applications.
-    virtual void setTaskEntry(NativeId owner, const std::string& title, const CursorImage* icon) = 0;
+    virtual void setTaskEntry(NativeId owner, const std::string& title,
+                              const CursorImage* icon) = 0;
     virtual void removeTaskEntry(NativeId owner) = 0;
 
     // Time and events. now() is a monotonic clock in milliseconds.

@@ -11,7 +11,9 @@ HandleTable<AnchorTag> anchors{HandleKind::Anchor};
 HandleTable<QueueTag> queues{HandleKind::Queue};
 } // namespace
 
-Core* core() { return theCore.get(); }
+Core* core() {
+    return theCore.get();
+}
 
 bool coreStart(std::shared_ptr<Backend> backend) {
     theCore = std::make_unique<Core>();
@@ -27,7 +29,8 @@ void coreStop() {
     // Destroy top-level windows front to back; each takes its children and owned windows.
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<HWND> tops = pass == 0 ? c->desktopChildren : c->objectChildren;
-        for (HWND h : tops) WinDestroyWindow(h);
+        for (HWND h : tops)
+            WinDestroyWindow(h);
     }
     if (c->backend) {
         c->backend->grabPointer(false);
@@ -87,7 +90,9 @@ extern "C" BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
     return TRUE;
 }
 
-extern "C" ERRORID APIENTRY WinGetLastError(HAB) { return takeLastError(); }
+extern "C" ERRORID APIENTRY WinGetLastError(HAB) {
+    return takeLastError();
+}
 
 extern "C" ULONG APIENTRY WinGetCurrentTime(HAB) {
     Core* c = core();

@@ -33,8 +33,8 @@ struct Window {
     ULONG style = 0;
     ULONG id = 0;
     LONG x = 0, y = 0, cx = 0, cy = 0; // relative to the parent
-    std::vector<HWND> children;         // front is topmost
-    std::vector<uintptr_t> words; // one cell per 4 bytes, wide enough for a pointer
+    std::vector<HWND> children;        // front is topmost
+    std::vector<uintptr_t> words;      // one cell per 4 bytes, wide enough for a pointer
     std::string text;
     bool destroying = false;
     bool created = false; // WM_CREATE answered
@@ -134,7 +134,8 @@ void postMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void purgeMessages(HWND hwnd);
 // Takes the next message; waits when `wait`. `horizon` (-1: none) bounds the
 // wait; false when nothing was taken.
-bool nextMessage(QMSG& q, HWND hwndFilter, ULONG first, ULONG last, bool remove, bool wait, int64_t horizon);
+bool nextMessage(QMSG& q, HWND hwndFilter, ULONG first, ULONG last, bool remove, bool wait,
+                 int64_t horizon);
 // Runs a nested loop until *done is true or WM_QUIT arrives (which is left in
 // the queue for the outer loop). Returns false on WM_QUIT.
 bool runModalLoop(const bool* done);
@@ -179,6 +180,8 @@ NativeKind frameNativeKind(const WindowClass& cls, const void* ctlData);
 // Sends a message to one of our windows (direct call).
 MRESULT sendMessage(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-inline void fail(ERRORID e) { setLastError(e); }
+inline void fail(ERRORID e) {
+    setLastError(e);
+}
 
 } // namespace pm

@@ -43,7 +43,8 @@ extern "C" MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, M
         auto* swp = static_cast<PSWP>(mp1); // [0] new, [1] old
         if (!swp) return 0;
         if ((swp[0].fl & SWP_SIZE) && (swp[0].cx != swp[1].cx || swp[0].cy != swp[1].cy))
-            WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(swp[1].cx, swp[1].cy), MPFROM2SHORT(swp[0].cx, swp[0].cy));
+            WinSendMsg(hwnd, WM_SIZE, MPFROM2SHORT(swp[1].cx, swp[1].cy),
+                       MPFROM2SHORT(swp[0].cx, swp[0].cy));
         if ((swp[0].fl & SWP_MOVE) && (w = peekWindow(hwnd)) && (w->cls->style & CS_MOVENOTIFY))
             WinSendMsg(hwnd, WM_MOVE, 0, 0);
         return 0;

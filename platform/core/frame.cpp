@@ -20,8 +20,10 @@ MRESULT EXPENTRY frameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         w->frameFlags = fcd->flCreateFlags;
         if (w->frameFlags & FCF_ICON) {
             HPOINTER icon = WinLoadPointer(HWND_DESKTOP, fcd->hmodResources, fcd->idResources);
-            if ((w = peekWindow(hwnd))) w->icon = w->ownedIcon = icon;
-            else return 0;
+            if ((w = peekWindow(hwnd)))
+                w->icon = w->ownedIcon = icon;
+            else
+                return 0;
         }
         if ((w->frameFlags & FCF_TASKLIST) && w->native) {
             w->taskEntry = true;
@@ -62,12 +64,15 @@ MRESULT EXPENTRY frameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 } // namespace
 
-bool isFrameClass(const WindowClass& cls) { return cls.name == "#1"; }
+bool isFrameClass(const WindowClass& cls) {
+    return cls.name == "#1";
+}
 
 NativeKind frameNativeKind(const WindowClass& cls, const void* ctlData) {
     if (!isFrameClass(cls) || !ctlData) return NativeKind::Plain;
     auto* fcd = static_cast<const FRAMECDATA*>(ctlData);
-    return (fcd->flCreateFlags & (FCF_TITLEBAR | FCF_DLGBORDER)) ? NativeKind::DialogFrame : NativeKind::Plain;
+    return (fcd->flCreateFlags & (FCF_TITLEBAR | FCF_DLGBORDER)) ? NativeKind::DialogFrame
+                                                                 : NativeKind::Plain;
 }
 
 void registerSystemClasses() {

@@ -16,7 +16,8 @@ constexpr ULONG kDown[3] = {WM_BUTTON1DOWN, WM_BUTTON2DOWN, WM_BUTTON3DOWN};
 constexpr ULONG kUp[3] = {WM_BUTTON1UP, WM_BUTTON2UP, WM_BUTTON3UP};
 constexpr ULONG kDbl[3] = {WM_BUTTON1DBLCLK, WM_BUTTON2DBLCLK, WM_BUTTON3DBLCLK};
 constexpr ULONG kClick[3] = {WM_BUTTON1CLICK, WM_BUTTON2CLICK, WM_BUTTON3CLICK};
-constexpr ULONG kMotionStart[3] = {WM_BUTTON1MOTIONSTART, WM_BUTTON2MOTIONSTART, WM_BUTTON3MOTIONSTART};
+constexpr ULONG kMotionStart[3] = {WM_BUTTON1MOTIONSTART, WM_BUTTON2MOTIONSTART,
+                                   WM_BUTTON3MOTIONSTART};
 constexpr ULONG kMotionEnd[3] = {WM_BUTTON1MOTIONEND, WM_BUTTON2MOTIONEND, WM_BUTTON3MOTIONEND};
 
 HWND deepestAt(HWND hwnd, POINTL p) { // p in hwnd's parent's coordinates
@@ -56,7 +57,8 @@ void pointerMoved(const BackendEvent& ev) {
     for (int b = 0; b < 3; ++b) {
         auto& s = c->buttons[b];
         if (!s.down || s.moved) continue;
-        if (std::labs(ev.pos.x - s.downPos.x) <= kMotionDist && std::labs(ev.pos.y - s.downPos.y) <= kMotionDist)
+        if (std::labs(ev.pos.x - s.downPos.x) <= kMotionDist &&
+            std::labs(ev.pos.y - s.downPos.y) <= kMotionDist)
             continue;
         s.moved = true;
         if (!s.target) continue;
@@ -240,7 +242,8 @@ extern "C" BOOL APIENTRY WinSetFocus(HWND, HWND hwnd) {
     HWND old = c->focus;
     if (old == hwnd) return TRUE;
     c->focus = hwnd;
-    if (Window* o = peekWindow(old)) sendMessage(o, WM_SETFOCUS, MPFROMHWND(hwnd), MPFROMSHORT(FALSE));
+    if (Window* o = peekWindow(old))
+        sendMessage(o, WM_SETFOCUS, MPFROMHWND(hwnd), MPFROMSHORT(FALSE));
     if (Window* n = peekWindow(hwnd); n && c->focus == hwnd)
         sendMessage(n, WM_SETFOCUS, MPFROMHWND(old), MPFROMSHORT(TRUE));
     return TRUE;

@@ -7,14 +7,18 @@
 
 namespace pm {
 namespace {
-bool emptyRect(const RECTL& r) { return r.xLeft >= r.xRight || r.yBottom >= r.yTop; }
-
-RECTL intersect(const RECTL& a, const RECTL& b) {
-    return RECTL{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom), std::min(a.xRight, b.xRight),
-                 std::min(a.yTop, b.yTop)};
+bool emptyRect(const RECTL& r) {
+    return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
 }
 
-bool wantsSyncPaint(const Window* w) { return (w->style & WS_SYNCPAINT) != 0; }
+RECTL intersect(const RECTL& a, const RECTL& b) {
+    return RECTL{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom),
+                 std::min(a.xRight, b.xRight), std::min(a.yTop, b.yTop)};
+}
+
+bool wantsSyncPaint(const Window* w) {
+    return (w->style & WS_SYNCPAINT) != 0;
+}
 
 Window* firstInvalid(const std::vector<HWND>& list, HWND hwndFilter, bool underFilter) {
     for (HWND h : list) {
@@ -35,8 +39,9 @@ void invalidateWindow(Window* w, const RECTL* rcl, bool children) {
     RECTL r = rcl ? intersect(*rcl, whole) : whole;
     if (emptyRect(r)) return;
     if (w->invalid) {
-        w->invalidRect = RECTL{std::min(r.xLeft, w->invalidRect.xLeft), std::min(r.yBottom, w->invalidRect.yBottom),
-                               std::max(r.xRight, w->invalidRect.xRight), std::max(r.yTop, w->invalidRect.yTop)};
+        w->invalidRect = RECTL{
+            std::min(r.xLeft, w->invalidRect.xLeft), std::min(r.yBottom, w->invalidRect.yBottom),
+            std::max(r.xRight, w->invalidRect.xRight), std::max(r.yTop, w->invalidRect.yTop)};
     } else {
         w->invalidRect = r;
         w->invalid = true;
@@ -110,7 +115,8 @@ extern "C" BOOL APIENTRY WinValidateRect(HWND hwnd, const RECTL* prcl, BOOL fInc
                   prcl->xRight >= w->invalidRect.xRight && prcl->yTop >= w->invalidRect.yTop))
         w->invalid = false;
     if (fIncludeChildren)
-        for (HWND h : w->children) WinValidateRect(h, nullptr, TRUE);
+        for (HWND h : w->children)
+            WinValidateRect(h, nullptr, TRUE);
     return TRUE;
 }
 
@@ -127,7 +133,8 @@ extern "C" BOOL APIENTRY WinUpdateWindow(HWND hwnd) {
     if (w->invalid && isVisibleChain(w)) sendMessage(w, WM_PAINT, 0, 0);
     if ((w = peekWindow(hwnd))) {
         std::vector<HWND> kids = w->children;
-        for (HWND k : kids) WinUpdateWindow(k);
+        for (HWND k : kids)
+            WinUpdateWindow(k);
     }
     return TRUE;
 }

@@ -10,8 +10,8 @@
 namespace pm {
 namespace {
 RECTL intersect(const RECTL& a, const RECTL& b) {
-    RECTL r{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom), std::min(a.xRight, b.xRight),
-            std::min(a.yTop, b.yTop)};
+    RECTL r{std::max(a.xLeft, b.xLeft), std::max(a.yBottom, b.yBottom),
+            std::min(a.xRight, b.xRight), std::min(a.yTop, b.yTop)};
     if (r.xLeft >= r.xRight || r.yBottom >= r.yTop) r = RECTL{0, 0, 0, 0};
     return r;
 }
@@ -27,7 +27,8 @@ bool surfaceGeometry(Window* w, Window*& top, POINTL& origin, RECTL& visible) {
         a = peekWindow(a->parent);
         if (!a) return false;
         POINTL ao = desktopOrigin(a);
-        visible = intersect(visible, RECTL{ao.x - t.x, ao.y - t.y, ao.x - t.x + a->cx, ao.y - t.y + a->cy});
+        visible = intersect(visible,
+                            RECTL{ao.x - t.x, ao.y - t.y, ao.x - t.x + a->cx, ao.y - t.y + a->cy});
     }
     visible = intersect(visible, RECTL{0, 0, top->surface.cx, top->surface.cy});
     return true;
@@ -94,7 +95,9 @@ extern "C" HPS APIENTRY WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint) {
     return openPS(w, &update, true);
 }
 
-extern "C" BOOL APIENTRY WinEndPaint(HPS hps) { return closePS(hps, true); }
+extern "C" BOOL APIENTRY WinEndPaint(HPS hps) {
+    return closePS(hps, true);
+}
 
 extern "C" HPS APIENTRY WinGetPS(HWND hwnd) {
     Window* w = findWindow(hwnd);
@@ -102,7 +105,9 @@ extern "C" HPS APIENTRY WinGetPS(HWND hwnd) {
     return openPS(w, nullptr, false);
 }
 
-extern "C" BOOL APIENTRY WinReleasePS(HPS hps) { return closePS(hps, false); }
+extern "C" BOOL APIENTRY WinReleasePS(HPS hps) {
+    return closePS(hps, false);
+}
 
 extern "C" BOOL APIENTRY WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
     if (!prcl) return FALSE;

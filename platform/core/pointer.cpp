@@ -11,8 +11,12 @@ namespace pm {
 namespace {
 constexpr LONG kMaxPointer = 256;
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t le16(const uint8_t* p) {
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // A plain arrow, 12 by 19, tip at the top left.
 CursorImage makeArrow() {
@@ -69,7 +73,8 @@ extern "C" HPOINTER APIENTRY WinLoadPointer(HWND, HMODULE, ULONG idres) {
         return NULLHANDLE;
     }
     LONG cx = le16(data), cy = le16(data + 2);
-    if (cx <= 0 || cy <= 0 || cx > kMaxPointer || cy > kMaxPointer || size < 8 + size_t(cx) * size_t(cy) * 4) {
+    if (cx <= 0 || cy <= 0 || cx > kMaxPointer || cy > kMaxPointer ||
+        size < 8 + size_t(cx) * size_t(cy) * 4) {
         fail(PMERR_RESOURCE_NOT_FOUND);
         return NULLHANDLE;
     }

@@ -48,7 +48,8 @@ void apply(Window* w, const SWP& swp, std::vector<Touch>& touched, ULONG& change
     const RECTL oldArea{w->x, w->y, w->x + w->cx, w->y + w->cy};
     bool sized = false, moved = false;
     changed = 0;
-    if ((swp.fl & SWP_SIZE) && (std::max<LONG>(swp.cx, 0) != w->cx || std::max<LONG>(swp.cy, 0) != w->cy)) {
+    if ((swp.fl & SWP_SIZE) &&
+        (std::max<LONG>(swp.cx, 0) != w->cx || std::max<LONG>(swp.cy, 0) != w->cy)) {
         w->cx = std::max<LONG>(swp.cx, 0);
         w->cy = std::max<LONG>(swp.cy, 0);
         sized = true;
@@ -69,7 +70,9 @@ void apply(Window* w, const SWP& swp, std::vector<Touch>& touched, ULONG& change
         if (behind == HWND_TOP || behind == HWND_BOTTOM || (sib && sib->parent == w->parent)) {
             restack(w, behind);
             changed |= SWP_ZORDER;
-            stack = behind == HWND_TOP ? Stack::Top : behind == HWND_BOTTOM ? Stack::Bottom : Stack::Below;
+            stack = behind == HWND_TOP      ? Stack::Top
+                    : behind == HWND_BOTTOM ? Stack::Bottom
+                                            : Stack::Below;
             if (sib) {
                 sibling = sib->native;
                 if (!sibling) stack = Stack::Keep;
@@ -106,7 +109,9 @@ void sendToDisplay(const std::vector<Touch>& touched) {
         bool visible = (w->style & WS_VISIBLE) != 0;
         RECTL rect{w->x, w->y, w->x + w->cx, w->y + w->cy};
         if (!visible && !w->shownOnDisplay) continue; // hidden stays hidden: nothing to tell
-        if (visible && w->shownOnDisplay && sameRect(rect, w->displayedRect) && t.stack == Stack::Keep) continue;
+        if (visible && w->shownOnDisplay && sameRect(rect, w->displayedRect) &&
+            t.stack == Stack::Keep)
+            continue;
         WindowConfig cfg;
         cfg.id = w->native;
         cfg.rect = rect;
@@ -171,10 +176,12 @@ BOOL setMultWindowPos(PSWP pswp, ULONG cswp) {
 
 using namespace pm;
 
-extern "C" BOOL APIENTRY WinSetMultWindowPos(HAB, PSWP pswp, ULONG cswp) { return setMultWindowPos(pswp, cswp); }
+extern "C" BOOL APIENTRY WinSetMultWindowPos(HAB, PSWP pswp, ULONG cswp) {
+    return setMultWindowPos(pswp, cswp);
+}
 
-extern "C" BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
-                                         ULONG fl) {
+extern "C" BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
+                                         LONG cy, ULONG fl) {
     if (!core()) return FALSE;
     if (!findWindow(hwnd)) return FALSE;
     SWP swp{};
@@ -259,7 +266,8 @@ extern "C" BOOL APIENTRY WinIsWindowShowing(HWND hwnd) {
     if (Window* w = peekWindow(hwnd)) return isVisibleChain(w) && w->cx > 0 && w->cy > 0;
     if (Foreign* f = findForeign(hwnd)) {
         ForeignInfo info;
-        if (c->backend->foreignInfo(f->native, info)) return info.mapped && !info.minimized && !info.covered;
+        if (c->backend->foreignInfo(f->native, info))
+            return info.mapped && !info.minimized && !info.covered;
         dropForeign(f->native);
     }
     fail(PMERR_INVALID_HWND);

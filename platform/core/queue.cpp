@@ -14,7 +14,8 @@ bool inFilter(const QMSG& q, HWND hwndFilter, ULONG first, ULONG last) {
     if (hwndFilter && q.hwnd != hwndFilter) {
         // The filter takes the window's descendants too.
         Window* w = peekWindow(q.hwnd);
-        while (w && w->parent != hwndFilter) w = peekWindow(w->parent);
+        while (w && w->parent != hwndFilter)
+            w = peekWindow(w->parent);
         if (!w) return false;
     }
     return true;
@@ -23,7 +24,8 @@ bool inFilter(const QMSG& q, HWND hwndFilter, ULONG first, ULONG last) {
 void pumpBackend() {
     Core* c = core();
     BackendEvent ev;
-    while (core() == c && c->backend->pollEvent(ev)) handleBackendEvent(ev);
+    while (core() == c && c->backend->pollEvent(ev))
+        handleBackendEvent(ev);
 }
 } // namespace
 
@@ -46,10 +48,12 @@ void postMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 void purgeMessages(HWND hwnd) {
     auto& q = core()->queue;
-    q.erase(std::remove_if(q.begin(), q.end(), [hwnd](const QMSG& m) { return m.hwnd == hwnd; }), q.end());
+    q.erase(std::remove_if(q.begin(), q.end(), [hwnd](const QMSG& m) { return m.hwnd == hwnd; }),
+            q.end());
 }
 
-bool nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool remove, bool wait, int64_t horizon) {
+bool nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool remove, bool wait,
+                 int64_t horizon) {
     Core* c = core();
     for (;;) {
         if (!c) return false;
@@ -131,7 +135,8 @@ extern "C" BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG 
     return pqmsg->msg != WM_QUIT;
 }
 
-extern "C" BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last, ULONG fl) {
+extern "C" BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG first, ULONG last,
+                                    ULONG fl) {
     Core* c = core();
     if (!c || hab != c->hab) {
         fail(PMERR_INVALID_HAB);

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 
-static bool emptyRect(const RECTL& r) { return r.xLeft >= r.xRight || r.yBottom >= r.yTop; }
+static bool emptyRect(const RECTL& r) {
+    return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
+}
 
 extern "C" BOOL APIENTRY WinIntersectRect(HAB, PRECTL dst, const RECTL* a, const RECTL* b) {
     if (!dst || !a || !b) return FALSE;
-    RECTL r{std::max(a->xLeft, b->xLeft), std::max(a->yBottom, b->yBottom), std::min(a->xRight, b->xRight),
-            std::min(a->yTop, b->yTop)};
+    RECTL r{std::max(a->xLeft, b->xLeft), std::max(a->yBottom, b->yBottom),
+            std::min(a->xRight, b->xRight), std::min(a->yTop, b->yTop)};
     if (emptyRect(r)) {
         *dst = RECTL{0, 0, 0, 0};
         return FALSE;
@@ -25,13 +27,14 @@ extern "C" BOOL APIENTRY WinUnionRect(HAB, PRECTL dst, const RECTL* a, const REC
     } else if (emptyRect(*b)) {
         *dst = *a;
     } else {
-        *dst = RECTL{std::min(a->xLeft, b->xLeft), std::min(a->yBottom, b->yBottom), std::max(a->xRight, b->xRight),
-                     std::max(a->yTop, b->yTop)};
+        *dst = RECTL{std::min(a->xLeft, b->xLeft), std::min(a->yBottom, b->yBottom),
+                     std::max(a->xRight, b->xRight), std::max(a->yTop, b->yTop)};
     }
     return !emptyRect(*dst);
 }
 
-extern "C" BOOL APIENTRY WinSetRect(HAB, PRECTL r, LONG xLeft, LONG yBottom, LONG xRight, LONG yTop) {
+extern "C" BOOL APIENTRY WinSetRect(HAB, PRECTL r, LONG xLeft, LONG yBottom, LONG xRight,
+                                    LONG yTop) {
     if (!r) return FALSE;
     *r = RECTL{xLeft, yBottom, xRight, yTop};
     return TRUE;
@@ -49,11 +52,14 @@ extern "C" BOOL APIENTRY WinCopyRect(HAB, PRECTL dst, const RECTL* src) {
     return TRUE;
 }
 
-extern "C" BOOL APIENTRY WinIsRectEmpty(HAB, const RECTL* r) { return !r || emptyRect(*r); }
+extern "C" BOOL APIENTRY WinIsRectEmpty(HAB, const RECTL* r) {
+    return !r || emptyRect(*r);
+}
 
 extern "C" BOOL APIENTRY WinEqualRect(HAB, const RECTL* a, const RECTL* b) {
     if (!a || !b) return FALSE;
-    return a->xLeft == b->xLeft && a->yBottom == b->yBottom && a->xRight == b->xRight && a->yTop == b->yTop;
+    return a->xLeft == b->xLeft && a->yBottom == b->yBottom && a->xRight == b->xRight &&
+           a->yTop == b->yTop;
 }
 
 extern "C" BOOL APIENTRY WinOffsetRect(HAB, PRECTL r, LONG cx, LONG cy) {

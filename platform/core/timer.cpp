@@ -9,7 +9,8 @@ namespace pm {
 
 void dropTimers(HWND hwnd) {
     auto& t = core()->timers;
-    t.erase(std::remove_if(t.begin(), t.end(), [hwnd](const Timer& x) { return x.hwnd == hwnd; }), t.end());
+    t.erase(std::remove_if(t.begin(), t.end(), [hwnd](const Timer& x) { return x.hwnd == hwnd; }),
+            t.end());
 }
 
 int64_t nextTimerDeadline() {
@@ -40,7 +41,8 @@ bool takeDueTimer(QMSG& q, HWND hwndFilter, ULONG first, ULONG last, bool remove
     q.ptl = c->pointer;
     if (remove) {
         due->deadline += due->period;
-        if (due->deadline <= now) due->deadline += ((now - due->deadline) / due->period + 1) * due->period;
+        if (due->deadline <= now)
+            due->deadline += ((now - due->deadline) / due->period + 1) * due->period;
     }
     return true;
 }
@@ -83,7 +85,8 @@ extern "C" BOOL APIENTRY WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer) {
         return FALSE;
     }
     auto& t = c->timers;
-    auto it = std::find_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == hwnd && x.id == idTimer; });
+    auto it = std::find_if(t.begin(), t.end(),
+                           [&](const Timer& x) { return x.hwnd == hwnd && x.id == idTimer; });
     if (it == t.end()) {
         fail(PMERR_INVALID_TIMER);
         return FALSE;

@@ -6,7 +6,9 @@
 
 namespace pm {
 
-bool isDesktop(HWND hwnd) { return hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT; }
+bool isDesktop(HWND hwnd) {
+    return hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT;
+}
 
 Window* peekWindow(HWND hwnd) {
     Core* c = core();
@@ -29,7 +31,8 @@ std::vector<HWND>* childList(HWND parent) {
 
 HWND topLevelOf(HWND hwnd) {
     Window* w = peekWindow(hwnd);
-    while (w && !isDesktop(w->parent)) w = peekWindow(w->parent);
+    while (w && !isDesktop(w->parent))
+        w = peekWindow(w->parent);
     return w ? w->hwnd : NULLHANDLE;
 }
 
@@ -86,7 +89,8 @@ void unlinkWindow(Window* w) {
     Core* c = core();
     HWND hwnd = w->hwnd;
     w->invalid = false;
-    if (auto* list = childList(w->parent)) list->erase(std::remove(list->begin(), list->end(), hwnd), list->end());
+    if (auto* list = childList(w->parent))
+        list->erase(std::remove(list->begin(), list->end(), hwnd), list->end());
     dropTimers(hwnd);
     purgeMessages(hwnd);
     forgetInputWindow(hwnd);
@@ -99,13 +103,15 @@ void destroyDependents(HWND hwnd) {
     Core* c = core();
     if (Window* w = peekWindow(hwnd)) {
         std::vector<HWND> kids = w->children;
-        for (HWND k : kids) WinDestroyWindow(k);
+        for (HWND k : kids)
+            WinDestroyWindow(k);
     }
     std::vector<HWND> owned;
     c->windows.forEach([&](LHANDLE h, Window& o) {
         if (o.owner == hwnd && !o.destroying) owned.push_back(h);
     });
-    for (HWND o : owned) WinDestroyWindow(o);
+    for (HWND o : owned)
+        WinDestroyWindow(o);
 }
 } // namespace
 
@@ -138,8 +144,9 @@ extern "C" BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ name, PFNWP proc, ULONG 
     return TRUE;
 }
 
-extern "C" HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x,
-                                         LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
+extern "C" HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName,
+                                         ULONG flStyle, LONG x, LONG y, LONG cx, LONG cy,
+                                         HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
                                          PVOID pCtlData, PVOID pPresParams) {
     Core* c = core();
     if (!c) {
@@ -160,8 +167,9 @@ extern "C" HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ ps
     w->proc = cls->proc;
     w->parent = hwndParent;
     w->owner = hwndOwner;
-    w->style = (flStyle & ~WS_VISIBLE) | (cls->style & (CS_CLIPCHILDREN | CS_CLIPSIBLINGS | CS_PARENTCLIP |
-                                                         CS_SAVEBITS | CS_SYNCPAINT));
+    w->style = (flStyle & ~WS_VISIBLE) |
+               (cls->style &
+                (CS_CLIPCHILDREN | CS_CLIPSIBLINGS | CS_PARENTCLIP | CS_SAVEBITS | CS_SYNCPAINT));
     w->id = id & 0xffff;
     w->x = x;
     w->y = y;
@@ -267,8 +275,12 @@ extern "C" HAB APIENTRY WinQueryAnchorBlock(HWND hwnd) {
     return NULLHANDLE;
 }
 
-extern "C" HWND APIENTRY WinQueryDesktopWindow(HAB, HDC) { return HWND_DESKTOP; }
-extern "C" HWND APIENTRY WinQueryObjectWindow(HWND) { return HWND_OBJECT; }
+extern "C" HWND APIENTRY WinQueryDesktopWindow(HAB, HDC) {
+    return HWND_DESKTOP;
+}
+extern "C" HWND APIENTRY WinQueryObjectWindow(HWND) {
+    return HWND_OBJECT;
+}
 
 extern "C" HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
     Window* w = findWindow(hwnd);
@@ -446,8 +458,10 @@ extern "C" BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
     Window* w = findWindow(hwnd);
     if (!w) return FALSE;
     bool was = !(w->style & WS_DISABLED);
-    if (fEnable) w->style &= ~WS_DISABLED;
-    else w->style |= WS_DISABLED;
+    if (fEnable)
+        w->style &= ~WS_DISABLED;
+    else
+        w->style |= WS_DISABLED;
     if (was != bool(fEnable)) {
         if (!fEnable) forgetInputWindow(hwnd);
         sendMessage(w, WM_ENABLE, MPFROMSHORT(fEnable ? TRUE : FALSE), 0);

@@ -56,24 +56,53 @@ inline MRESULT& createAnswer() {
     return r;
 }
 
-inline void name(HWND hwnd, const std::string& label) { names()[hwnd] = label; }
+inline void name(HWND hwnd, const std::string& label) {
+    names()[hwnd] = label;
+}
 
 inline std::string msgName(ULONG m) {
     static const std::map<ULONG, const char*> n = {
-        {WM_CREATE, "WM_CREATE"}, {WM_DESTROY, "WM_DESTROY"}, {WM_ENABLE, "WM_ENABLE"}, {WM_SHOW, "WM_SHOW"},
-        {WM_MOVE, "WM_MOVE"}, {WM_SIZE, "WM_SIZE"}, {WM_ADJUSTWINDOWPOS, "WM_ADJUSTWINDOWPOS"},
-        {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"}, {WM_SETWINDOWPARAMS, "WM_SETWINDOWPARAMS"},
-        {WM_SETFOCUS, "WM_SETFOCUS"}, {WM_COMMAND, "WM_COMMAND"}, {WM_PAINT, "WM_PAINT"}, {WM_TIMER, "WM_TIMER"},
-        {WM_CLOSE, "WM_CLOSE"}, {WM_QUIT, "WM_QUIT"}, {WM_SETICON, "WM_SETICON"}, {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
-        {WM_BUTTON1DOWN, "WM_BUTTON1DOWN"}, {WM_BUTTON1UP, "WM_BUTTON1UP"}, {WM_BUTTON1DBLCLK, "WM_BUTTON1DBLCLK"},
-        {WM_BUTTON2DOWN, "WM_BUTTON2DOWN"}, {WM_BUTTON2UP, "WM_BUTTON2UP"}, {WM_BUTTON2DBLCLK, "WM_BUTTON2DBLCLK"},
-        {WM_BUTTON3DOWN, "WM_BUTTON3DOWN"}, {WM_BUTTON3UP, "WM_BUTTON3UP"}, {WM_CHAR, "WM_CHAR"},
-        {WM_CHORD, "WM_CHORD"}, {WM_BUTTON1MOTIONSTART, "WM_BUTTON1MOTIONSTART"},
-        {WM_BUTTON1MOTIONEND, "WM_BUTTON1MOTIONEND"}, {WM_BUTTON1CLICK, "WM_BUTTON1CLICK"},
-        {WM_BUTTON2MOTIONSTART, "WM_BUTTON2MOTIONSTART"}, {WM_BUTTON2MOTIONEND, "WM_BUTTON2MOTIONEND"},
-        {WM_BUTTON2CLICK, "WM_BUTTON2CLICK"}, {WM_BUTTON3CLICK, "WM_BUTTON3CLICK"}, {WM_BEGINDRAG, "WM_BEGINDRAG"},
-        {WM_ENDDRAG, "WM_ENDDRAG"}, {WM_SINGLESELECT, "WM_SINGLESELECT"}, {WM_OPEN, "WM_OPEN"},
-        {WM_CONTEXTMENU, "WM_CONTEXTMENU"}, {WM_BEGINSELECT, "WM_BEGINSELECT"}, {WM_ENDSELECT, "WM_ENDSELECT"},
+        {WM_CREATE, "WM_CREATE"},
+        {WM_DESTROY, "WM_DESTROY"},
+        {WM_ENABLE, "WM_ENABLE"},
+        {WM_SHOW, "WM_SHOW"},
+        {WM_MOVE, "WM_MOVE"},
+        {WM_SIZE, "WM_SIZE"},
+        {WM_ADJUSTWINDOWPOS, "WM_ADJUSTWINDOWPOS"},
+        {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"},
+        {WM_SETWINDOWPARAMS, "WM_SETWINDOWPARAMS"},
+        {WM_SETFOCUS, "WM_SETFOCUS"},
+        {WM_COMMAND, "WM_COMMAND"},
+        {WM_PAINT, "WM_PAINT"},
+        {WM_TIMER, "WM_TIMER"},
+        {WM_CLOSE, "WM_CLOSE"},
+        {WM_QUIT, "WM_QUIT"},
+        {WM_SETICON, "WM_SETICON"},
+        {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+        {WM_BUTTON1DOWN, "WM_BUTTON1DOWN"},
+        {WM_BUTTON1UP, "WM_BUTTON1UP"},
+        {WM_BUTTON1DBLCLK, "WM_BUTTON1DBLCLK"},
+        {WM_BUTTON2DOWN, "WM_BUTTON2DOWN"},
+        {WM_BUTTON2UP, "WM_BUTTON2UP"},
+        {WM_BUTTON2DBLCLK, "WM_BUTTON2DBLCLK"},
+        {WM_BUTTON3DOWN, "WM_BUTTON3DOWN"},
+        {WM_BUTTON3UP, "WM_BUTTON3UP"},
+        {WM_CHAR, "WM_CHAR"},
+        {WM_CHORD, "WM_CHORD"},
+        {WM_BUTTON1MOTIONSTART, "WM_BUTTON1MOTIONSTART"},
+        {WM_BUTTON1MOTIONEND, "WM_BUTTON1MOTIONEND"},
+        {WM_BUTTON1CLICK, "WM_BUTTON1CLICK"},
+        {WM_BUTTON2MOTIONSTART, "WM_BUTTON2MOTIONSTART"},
+        {WM_BUTTON2MOTIONEND, "WM_BUTTON2MOTIONEND"},
+        {WM_BUTTON2CLICK, "WM_BUTTON2CLICK"},
+        {WM_BUTTON3CLICK, "WM_BUTTON3CLICK"},
+        {WM_BEGINDRAG, "WM_BEGINDRAG"},
+        {WM_ENDDRAG, "WM_ENDDRAG"},
+        {WM_SINGLESELECT, "WM_SINGLESELECT"},
+        {WM_OPEN, "WM_OPEN"},
+        {WM_CONTEXTMENU, "WM_CONTEXTMENU"},
+        {WM_BEGINSELECT, "WM_BEGINSELECT"},
+        {WM_ENDSELECT, "WM_ENDSELECT"},
     };
     auto it = n.find(m);
     if (it != n.end()) return it->second;
@@ -105,8 +134,8 @@ inline MRESULT EXPENTRY recorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
 inline std::string dump(const std::vector<Seen>& seen) {
     std::ostringstream o;
     for (const Seen& s : seen)
-        o << "    " << label(s.hwnd) << " " << msgName(s.msg) << " mp1=0x" << std::hex << s.mp1 << " mp2=0x"
-          << s.mp2 << std::dec << "\n";
+        o << "    " << label(s.hwnd) << " " << msgName(s.msg) << " mp1=0x" << std::hex << s.mp1
+          << " mp2=0x" << s.mp2 << std::dec << "\n";
     return o.str();
 }
 
@@ -124,18 +153,22 @@ inline std::string dump(const std::vector<Expect>& exp) {
 
 // Compares what was recorded (only messages in `only`, if given) with the
 // table, then clears the record.
-inline ::testing::AssertionResult okSequence(const std::vector<Expect>& expected, const char* context,
+inline ::testing::AssertionResult okSequence(const std::vector<Expect>& expected,
+                                             const char* context,
                                              const std::vector<ULONG>& only = {}) {
     std::vector<Seen> seen;
     for (const Seen& s : log())
-        if (only.empty() || std::find(only.begin(), only.end(), s.msg) != only.end()) seen.push_back(s);
+        if (only.empty() || std::find(only.begin(), only.end(), s.msg) != only.end())
+            seen.push_back(s);
     log().clear();
     size_t i = 0, j = 0;
     std::string diff;
     while (i < expected.size() && diff.empty()) {
         const Expect& e = expected[i];
-        bool match = j < seen.size() && seen[j].msg == e.msg && (!e.window || label(seen[j].hwnd) == e.window) &&
-                     (!(e.flags & Mp1) || seen[j].mp1 == e.mp1) && (!(e.flags & Mp2) || seen[j].mp2 == e.mp2);
+        bool match = j < seen.size() && seen[j].msg == e.msg &&
+                     (!e.window || label(seen[j].hwnd) == e.window) &&
+                     (!(e.flags & Mp1) || seen[j].mp1 == e.mp1) &&
+                     (!(e.flags & Mp2) || seen[j].mp2 == e.mp2);
         if (match) {
             ++i;
             ++j;
@@ -143,14 +176,18 @@ inline ::testing::AssertionResult okSequence(const std::vector<Expect>& expected
             ++i;
         } else {
             std::ostringstream o;
-            o << "step " << i << ": expected " << (e.window ? e.window : "*") << " " << msgName(e.msg);
-            if (j < seen.size()) o << ", got " << label(seen[j].hwnd) << " " << msgName(seen[j].msg) << " mp1=0x"
-                                   << std::hex << seen[j].mp1 << " mp2=0x" << seen[j].mp2;
-            else o << ", got nothing more";
+            o << "step " << i << ": expected " << (e.window ? e.window : "*") << " "
+              << msgName(e.msg);
+            if (j < seen.size())
+                o << ", got " << label(seen[j].hwnd) << " " << msgName(seen[j].msg) << " mp1=0x"
+                  << std::hex << seen[j].mp1 << " mp2=0x" << seen[j].mp2;
+            else
+                o << ", got nothing more";
             diff = o.str();
         }
     }
-    if (diff.empty() && j < seen.size()) diff = "unexpected " + label(seen[j].hwnd) + " " + msgName(seen[j].msg);
+    if (diff.empty() && j < seen.size())
+        diff = "unexpected " + label(seen[j].hwnd) + " " + msgName(seen[j].msg);
     if (diff.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << context << ": " << diff << "\n  expected:\n"
                                          << dump(expected) << "  seen:\n"
@@ -184,9 +221,11 @@ class Fixture : public ::testing::Test {
         handlers().clear();
     }
 
-    HWND make(const char* label, HWND parent = HWND_DESKTOP, ULONG style = 0, LONG x = 0, LONG y = 0,
-              LONG cx = 0, LONG cy = 0, HWND owner = NULLHANDLE, const char* cls = "Recorder", ULONG id = 0) {
-        HWND h = WinCreateWindow(parent, cls, label, style, x, y, cx, cy, owner, HWND_TOP, id, nullptr, nullptr);
+    HWND make(const char* label, HWND parent = HWND_DESKTOP, ULONG style = 0, LONG x = 0,
+              LONG y = 0, LONG cx = 0, LONG cy = 0, HWND owner = NULLHANDLE,
+              const char* cls = "Recorder", ULONG id = 0) {
+        HWND h = WinCreateWindow(parent, cls, label, style, x, y, cx, cy, owner, HWND_TOP, id,
+                                 nullptr, nullptr);
         if (h) name(h, label);
         log().clear();
         return h;

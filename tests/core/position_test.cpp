@@ -27,8 +27,8 @@ TEST_F(Positions, AdjustWindowPosMayChangeWhatIsApplied) {
         return true;
     };
     ASSERT_TRUE(WinSetWindowPos(w, HWND_TOP, 100, 200, 10, 10, SWP_MOVE | SWP_SIZE | SWP_SHOW));
-    EXPECT_TRUE(okSequence(setPosAdjusted, "set pos with adjust", {WM_ADJUSTWINDOWPOS, WM_SHOW,
-                                                                   WM_WINDOWPOSCHANGED, WM_SIZE}));
+    EXPECT_TRUE(okSequence(setPosAdjusted, "set pos with adjust",
+                           {WM_ADJUSTWINDOWPOS, WM_SHOW, WM_WINDOWPOSCHANGED, WM_SIZE}));
     SWP swp;
     ASSERT_TRUE(WinQueryWindowPos(w, &swp));
     EXPECT_EQ(swp.x, 101);
@@ -42,7 +42,8 @@ TEST_F(Positions, HidingInAdjustKeepsTheWindowHiddenButMoved) {
     // The host window's trick: it moves as asked but always stays hidden.
     HWND w = make("w");
     handlers()[w] = [](HWND, ULONG m, MPARAM mp1, MPARAM, MRESULT&) {
-        if (m == WM_ADJUSTWINDOWPOS) static_cast<PSWP>(mp1)->fl = (static_cast<PSWP>(mp1)->fl & ~SWP_SHOW) | SWP_HIDE;
+        if (m == WM_ADJUSTWINDOWPOS)
+            static_cast<PSWP>(mp1)->fl = (static_cast<PSWP>(mp1)->fl & ~SWP_SHOW) | SWP_HIDE;
         return false;
     };
     vdResetRecord();
@@ -56,21 +57,25 @@ TEST_F(Positions, HidingInAdjustKeepsTheWindowHiddenButMoved) {
 
 TEST_F(Positions, ABatchOfHundredIsOneTransactionAndNoChangeIsNone) {
     std::vector<HWND> w;
-    for (int i = 0; i < 100; ++i) w.push_back(make("r"));
+    for (int i = 0; i < 100; ++i)
+        w.push_back(make("r"));
     std::vector<SWP> swp(100);
     for (int i = 0; i < 100; ++i)
-        swp[i] = SWP{SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER, 5, 5, i * 5, i * 5, HWND_TOP, w[i], 0, 0};
+        swp[i] = SWP{
+            SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER, 5, 5, i * 5, i * 5, HWND_TOP, w[i], 0, 0};
     vdResetRecord();
     ASSERT_TRUE(WinSetMultWindowPos(hab, swp.data(), ULONG(swp.size())));
     EXPECT_EQ(vdBatchCount(), 1u);
     EXPECT_EQ(vdLastBatchSize(), 100u);
     // The same positions again, without a z-order request: nothing to do.
-    for (auto& s : swp) s.fl = SWP_MOVE | SWP_SIZE | SWP_SHOW;
+    for (auto& s : swp)
+        s.fl = SWP_MOVE | SWP_SIZE | SWP_SHOW;
     vdResetRecord();
     ASSERT_TRUE(WinSetMultWindowPos(hab, swp.data(), ULONG(swp.size())));
     EXPECT_EQ(vdBatchCount(), 0u);
     // Moving them all is again one transaction.
-    for (auto& s : swp) s.x += 1;
+    for (auto& s : swp)
+        s.x += 1;
     ASSERT_TRUE(WinSetMultWindowPos(hab, swp.data(), ULONG(swp.size())));
     EXPECT_EQ(vdBatchCount(), 1u);
     EXPECT_EQ(vdWindowsTouched(), 100u);
@@ -91,7 +96,8 @@ TEST_F(Positions, ZOrderAmongSiblings) {
     HWND a = make("a", parent), b = make("b", parent), c = make("c", parent); // c on top
     auto order = [&] {
         std::vector<HWND> v;
-        for (HWND h = WinQueryWindow(parent, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) v.push_back(h);
+        for (HWND h = WinQueryWindow(parent, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+            v.push_back(h);
         return v;
     };
     EXPECT_EQ(order(), (std::vector<HWND>{c, b, a}));
@@ -110,8 +116,12 @@ TEST_F(Positions, ShowWindowGoesThroughAdjustWindowPos) {
     HWND w = make("w");
     WinShowWindow(w, TRUE);
     WinShowWindow(w, FALSE);
-    EXPECT_TRUE(okSequence({{"w", WM_ADJUSTWINDOWPOS}, {"w", WM_SHOW, Mp1, TRUE}, {"w", WM_WINDOWPOSCHANGED},
-                            {"w", WM_ADJUSTWINDOWPOS}, {"w", WM_SHOW, Mp1, FALSE}, {"w", WM_WINDOWPOSCHANGED}},
+    EXPECT_TRUE(okSequence({{"w", WM_ADJUSTWINDOWPOS},
+                            {"w", WM_SHOW, Mp1, TRUE},
+                            {"w", WM_WINDOWPOSCHANGED},
+                            {"w", WM_ADJUSTWINDOWPOS},
+                            {"w", WM_SHOW, Mp1, FALSE},
+                            {"w", WM_WINDOWPOSCHANGED}},
                            "show, hide", {WM_ADJUSTWINDOWPOS, WM_SHOW, WM_WINDOWPOSCHANGED}));
 }
 

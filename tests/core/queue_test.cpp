@@ -16,10 +16,12 @@ TEST_F(Queue, PostedMessagesArriveInOrderAndQuitEndsTheLoop) {
     WinPostMsg(NULLHANDLE, WM_QUIT, 0, 0);
     WinPostMsg(a, WM_USER + 3, 0, 0);
     QMSG q;
-    while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &q);
+    while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0))
+        WinDispatchMsg(hab, &q);
     EXPECT_EQ(q.msg, ULONG(WM_QUIT));
     // WinPostMsg posts, it never calls the procedure.
-    EXPECT_TRUE(okSequence({{"a", WM_USER + 1, Mp1, 1}, {"a", WM_USER + 2, Mp1, 2}}, "post, post, quit"));
+    EXPECT_TRUE(
+        okSequence({{"a", WM_USER + 1, Mp1, 1}, {"a", WM_USER + 2, Mp1, 2}}, "post, post, quit"));
 }
 
 TEST_F(Queue, SendMsgCallsTheProcedureAtOnceAndReturnsItsAnswer) {
@@ -115,6 +117,7 @@ TEST(NoDisplay, InitializeFailsCleanlyWithoutABackend) {
         GTEST_SKIP() << "a display is available";
     }
     EXPECT_EQ(WinGetLastError(NULLHANDLE), ERRORID(PMERR_NOT_IN_A_PM_SESSION));
-    EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr),
+    EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr,
+                              nullptr),
               NULLHANDLE);
 }

@@ -39,7 +39,9 @@ TEST_F(Timers, ALateLoopGetsOneTimerMessageNotABacklog) {
     record(w);
     WinStartTimer(hab, w, 1, 100);
     // Wait only for a message to `other` at t = 1000: ten periods pass unserved.
-    vdAt(1000, [](void* h) { WinPostMsg(HWND(uintptr_t(h)), WM_USER, 0, 0); }, reinterpret_cast<void*>(other));
+    vdAt(
+        1000, [](void* h) { WinPostMsg(HWND(uintptr_t(h)), WM_USER, 0, 0); },
+        reinterpret_cast<void*>(other));
     QMSG q;
     ASSERT_TRUE(WinGetMsg(hab, &q, other, WM_USER, WM_USER));
     EXPECT_EQ(vdNow(), 1000u);

@@ -33,11 +33,11 @@ TEST_F(Windows, CreateSendsCreateWithControlDataAndCreationStructure) {
     };
     ASSERT_TRUE(WinRegisterClass(hab, "Probe", Probe::proc, 0, 0));
     HWND owner = make("owner");
-    HWND h = WinCreateWindow(HWND_DESKTOP, "Probe", "text", WS_VISIBLE, 5, 6, 30, 20, owner, HWND_TOP, 42, &data,
-                             nullptr);
+    HWND h = WinCreateWindow(HWND_DESKTOP, "Probe", "text", WS_VISIBLE, 5, 6, 30, 20, owner,
+                             HWND_TOP, 42, &data, nullptr);
     ASSERT_NE(h, NULLHANDLE);
-    EXPECT_TRUE(okSequence(createVisible, "create visible", {WM_CREATE, WM_SIZE, WM_ADJUSTWINDOWPOS, WM_SHOW,
-                                                             WM_WINDOWPOSCHANGED}));
+    EXPECT_TRUE(okSequence(createVisible, "create visible",
+                           {WM_CREATE, WM_SIZE, WM_ADJUSTWINDOWPOS, WM_SHOW, WM_WINDOWPOSCHANGED}));
     EXPECT_EQ(ctl, &data);
     EXPECT_EQ(seen.hwndParent, HWND_DESKTOP);
     EXPECT_EQ(seen.hwndOwner, owner);
@@ -53,8 +53,8 @@ TEST_F(Windows, CreateSendsCreateWithControlDataAndCreationStructure) {
 
 TEST_F(Windows, CreateAnsweredWithOneFailsAndLeavesNothing) {
     createAnswer() = MRFROMLONG(1);
-    HWND h = WinCreateWindow(HWND_DESKTOP, "Recorder", "", 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 3, nullptr,
-                             nullptr);
+    HWND h = WinCreateWindow(HWND_DESKTOP, "Recorder", "", 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 3,
+                             nullptr, nullptr);
     createAnswer() = 0;
     EXPECT_EQ(h, NULLHANDLE);
     // Refused in WM_CREATE: no WM_DESTROY, since the window never set up.
@@ -66,11 +66,15 @@ TEST_F(Windows, CreateAnsweredWithOneFailsAndLeavesNothing) {
 TEST_F(Windows, BadClassParentOrOwnerFailsCreation) {
     HWND gone = make("gone");
     WinDestroyWindow(gone);
-    EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "NoSuchClass", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr),
+    EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "NoSuchClass", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0,
+                              nullptr, nullptr),
               NULLHANDLE);
     EXPECT_EQ(WinGetLastError(hab), ERRORID(PMERR_INVALID_WINDOW_CLASS));
-    EXPECT_EQ(WinCreateWindow(gone, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr), NULLHANDLE);
-    EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "Recorder", "", 0, 0, 0, 0, 0, gone, HWND_TOP, 0, nullptr, nullptr),
+    EXPECT_EQ(
+        WinCreateWindow(gone, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr),
+        NULLHANDLE);
+    EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "Recorder", "", 0, 0, 0, 0, 0, gone, HWND_TOP, 0,
+                              nullptr, nullptr),
               NULLHANDLE);
     EXPECT_EQ(WinGetLastError(hab), ERRORID(PMERR_INVALID_HWND));
 }
@@ -89,7 +93,8 @@ TEST_F(Windows, DestroyTakesChildrenAndOwnedWindowsWithIt) {
     HWND other = make("other");
     EXPECT_TRUE(WinDestroyWindow(parent));
     EXPECT_TRUE(okSequence(destroyTree, "destroy parent"));
-    for (HWND h : {parent, child, owned}) EXPECT_FALSE(WinIsWindow(hab, h));
+    for (HWND h : {parent, child, owned})
+        EXPECT_FALSE(WinIsWindow(hab, h));
     EXPECT_TRUE(WinIsWindow(hab, other));
     EXPECT_FALSE(WinDestroyWindow(parent));
     EXPECT_EQ(WinGetLastError(hab), ERRORID(PMERR_INVALID_HWND));
@@ -103,7 +108,8 @@ TEST_F(Windows, DestroyingAnOwnedWindowFromTheOwnersDestroyIsSafe) {
         return false;
     };
     EXPECT_TRUE(WinDestroyWindow(owner));
-    EXPECT_TRUE(okSequence({{"owner", WM_DESTROY}, {"owned", WM_DESTROY}}, "owner destroys owned itself"));
+    EXPECT_TRUE(
+        okSequence({{"owner", WM_DESTROY}, {"owned", WM_DESTROY}}, "owner destroys owned itself"));
     EXPECT_FALSE(WinIsWindow(hab, owned));
 }
 
@@ -119,7 +125,8 @@ MRESULT EXPENTRY proc(HWND h, ULONG m, MPARAM mp1, MPARAM mp2) {
 
 TEST_F(Windows, SubclassedFrameSeesMessagesFirstAndPassesThemOn) {
     FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TASKLIST, 0, 0};
-    HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "app", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, &fcd, nullptr);
+    HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "app", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, &fcd,
+                                 nullptr);
     ASSERT_NE(frame, NULLHANDLE);
     subclass::firstSeen.clear();
     subclass::oldProc = WinSubclassWindow(frame, subclass::proc);

@@ -14,7 +14,9 @@ namespace pm {
 namespace {
 std::shared_ptr<VirtualDesktop> theDesktop;
 
-VirtualDesktop* vd() { return theDesktop.get(); }
+VirtualDesktop* vd() {
+    return theDesktop.get();
+}
 
 bool writePngFile(const char* path, const Surface& s) {
     FILE* f = std::fopen(path, "wb");
@@ -24,8 +26,8 @@ bool writePngFile(const char* path, const Surface& s) {
     bool ok = false;
     if (png && info && !setjmp(png_jmpbuf(png))) {
         png_init_io(png, f);
-        png_set_IHDR(png, info, png_uint_32(s.cx), png_uint_32(s.cy), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, png_uint_32(s.cx), png_uint_32(s.cy), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         std::vector<png_byte> row(size_t(s.cx) * 3);
         for (LONG y = s.cy - 1; y >= 0; --y) { // PNG rows run top to bottom
@@ -45,16 +47,26 @@ bool writePngFile(const char* path, const Surface& s) {
 }
 } // namespace
 
-std::shared_ptr<VirtualDesktop> currentVirtualDesktop() { return theDesktop; }
+std::shared_ptr<VirtualDesktop> currentVirtualDesktop() {
+    return theDesktop;
+}
 } // namespace pm
 
 using namespace pm;
 
-extern "C" void pmUseVirtualDesktop(LONG cx, LONG cy) { theDesktop = std::make_shared<VirtualDesktop>(cx, cy); }
-extern "C" void pmUseDisplay(void) { theDesktop.reset(); }
-extern "C" BOOL pmVirtualDesktopActive(void) { return vd() != nullptr; }
+extern "C" void pmUseVirtualDesktop(LONG cx, LONG cy) {
+    theDesktop = std::make_shared<VirtualDesktop>(cx, cy);
+}
+extern "C" void pmUseDisplay(void) {
+    theDesktop.reset();
+}
+extern "C" BOOL pmVirtualDesktopActive(void) {
+    return vd() != nullptr;
+}
 
-extern "C" ULONG vdNow(void) { return vd() ? ULONG(vd()->now()) : 0; }
+extern "C" ULONG vdNow(void) {
+    return vd() ? ULONG(vd()->now()) : 0;
+}
 
 extern "C" void vdRunFor(ULONG ms) {
     if (!vd()) return;
@@ -64,7 +76,8 @@ extern "C" void vdRunFor(ULONG ms) {
     }
     // Without a window manager (or after WM_QUIT) the clock still moves and
     // scripted actions still run.
-    while (vd()->now() < until) vd()->wait(until);
+    while (vd()->now() < until)
+        vd()->wait(until);
 }
 
 extern "C" void vdRunUntilIdle(void) {
@@ -103,8 +116,12 @@ extern "C" BOOL vdSizeForeign(ULONG id, LONG cx, LONG cy) {
     return TRUE;
 }
 
-extern "C" BOOL vdRaiseForeign(ULONG id) { return foreignWin(id) && vd()->raise(id); }
-extern "C" BOOL vdActivate(ULONG id) { return vd() && vd()->activate(id); }
+extern "C" BOOL vdRaiseForeign(ULONG id) {
+    return foreignWin(id) && vd()->raise(id);
+}
+extern "C" BOOL vdActivate(ULONG id) {
+    return vd() && vd()->activate(id);
+}
 
 extern "C" BOOL vdMinimizeForeign(ULONG id, BOOL fMinimize) {
     auto* w = foreignWin(id);
@@ -120,7 +137,9 @@ extern "C" BOOL vdShowForeign(ULONG id, BOOL fShow) {
     return TRUE;
 }
 
-extern "C" BOOL vdDestroyForeign(ULONG id) { return vd() && vd()->destroyForeign(id); }
+extern "C" BOOL vdDestroyForeign(ULONG id) {
+    return vd() && vd()->destroyForeign(id);
+}
 
 extern "C" HWND vdForeignWindow(ULONG id) {
     if (!foreignWin(id) || !core()) return NULLHANDLE;
@@ -145,18 +164,34 @@ extern "C" void vdKey(USHORT fsFlags, USHORT usChar, USHORT usVirtualKey) {
     if (vd()) vd()->key(fsFlags, usChar, usVirtualKey);
 }
 
-extern "C" ULONG vdBatchCount(void) { return vd() ? vd()->record.batches : 0; }
-extern "C" ULONG vdWindowsTouched(void) { return vd() ? vd()->record.touched : 0; }
-extern "C" ULONG vdLastBatchSize(void) { return vd() ? vd()->record.lastBatch : 0; }
-extern "C" ULONG vdPresentCount(void) { return vd() ? vd()->record.presents : 0; }
-extern "C" ULONG vdCursorChanges(void) { return vd() ? vd()->record.cursorChanges : 0; }
-extern "C" BOOL vdCursorIsArrow(void) { return vd() && vd()->cursorIsArrow; }
-extern "C" BOOL vdPointerGrabbed(void) { return vd() && vd()->grabbed(); }
+extern "C" ULONG vdBatchCount(void) {
+    return vd() ? vd()->record.batches : 0;
+}
+extern "C" ULONG vdWindowsTouched(void) {
+    return vd() ? vd()->record.touched : 0;
+}
+extern "C" ULONG vdLastBatchSize(void) {
+    return vd() ? vd()->record.lastBatch : 0;
+}
+extern "C" ULONG vdPresentCount(void) {
+    return vd() ? vd()->record.presents : 0;
+}
+extern "C" ULONG vdCursorChanges(void) {
+    return vd() ? vd()->record.cursorChanges : 0;
+}
+extern "C" BOOL vdCursorIsArrow(void) {
+    return vd() && vd()->cursorIsArrow;
+}
+extern "C" BOOL vdPointerGrabbed(void) {
+    return vd() && vd()->grabbed();
+}
 extern "C" void vdResetRecord(void) {
     if (vd()) vd()->record = VirtualDesktop::Record{};
 }
 
-extern "C" ULONG vdTaskEntryCount(void) { return vd() ? ULONG(vd()->taskEntries.size()) : 0; }
+extern "C" ULONG vdTaskEntryCount(void) {
+    return vd() ? ULONG(vd()->taskEntries.size()) : 0;
+}
 
 extern "C" BOOL vdTaskEntryTitle(ULONG index, PCH pchTitle, ULONG cbTitle) {
     if (!vd() || index >= vd()->taskEntries.size() || !pchTitle || !cbTitle) return FALSE;
@@ -171,7 +206,9 @@ extern "C" BOOL vdTaskEntryHasIcon(ULONG index) {
     return vd() && index < vd()->taskEntries.size() && vd()->taskEntries[index].hasIcon;
 }
 
-extern "C" BOOL vdTaskEntryClose(ULONG index) { return vd() && vd()->requestClose(index); }
+extern "C" BOOL vdTaskEntryClose(ULONG index) {
+    return vd() && vd()->requestClose(index);
+}
 
 extern "C" ULONG vdQueryPixel(LONG x, LONG y) {
     if (!vd()) return 0;

@@ -4,8 +4,12 @@
 
 namespace pm {
 namespace {
-bool contains(const RECTL& r, POINTL p) { return p.x >= r.xLeft && p.x < r.xRight && p.y >= r.yBottom && p.y < r.yTop; }
-bool emptyRect(const RECTL& r) { return r.xLeft >= r.xRight || r.yBottom >= r.yTop; }
+bool contains(const RECTL& r, POINTL p) {
+    return p.x >= r.xLeft && p.x < r.xRight && p.y >= r.yBottom && p.y < r.yTop;
+}
+bool emptyRect(const RECTL& r) {
+    return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
+}
 
 // What is left of `piece` outside `cover`, as up to four rectangles.
 void subtract(const RECTL& piece, const RECTL& cover, std::vector<RECTL>& out) {
@@ -15,14 +19,16 @@ void subtract(const RECTL& piece, const RECTL& cover, std::vector<RECTL>& out) {
         out.push_back(piece);
         return;
     }
-    if (piece.yBottom < i.yBottom) out.push_back({piece.xLeft, piece.yBottom, piece.xRight, i.yBottom});
+    if (piece.yBottom < i.yBottom)
+        out.push_back({piece.xLeft, piece.yBottom, piece.xRight, i.yBottom});
     if (i.yTop < piece.yTop) out.push_back({piece.xLeft, i.yTop, piece.xRight, piece.yTop});
     if (piece.xLeft < i.xLeft) out.push_back({piece.xLeft, i.yBottom, i.xLeft, i.yTop});
     if (i.xRight < piece.xRight) out.push_back({i.xRight, i.yBottom, piece.xRight, i.yTop});
 }
 } // namespace
 
-VirtualDesktop::VirtualDesktop(LONG cx, LONG cy) : screen_{std::max<LONG>(cx, 1), std::max<LONG>(cy, 1)} {}
+VirtualDesktop::VirtualDesktop(LONG cx, LONG cy)
+    : screen_{std::max<LONG>(cx, 1), std::max<LONG>(cy, 1)} {}
 
 NativeId VirtualDesktop::createWindow(NativeKind kind, const std::string& title) {
     Win w;
@@ -72,7 +78,8 @@ void VirtualDesktop::applyBatch(const std::vector<WindowConfig>& changes) {
 void VirtualDesktop::present(NativeId id, const Surface& pixels, const RECTL& damage) {
     Win* w = window(id);
     if (!w) return;
-    if (w->pixels.cx != pixels.cx || w->pixels.cy != pixels.cy) w->pixels.resize(pixels.cx, pixels.cy);
+    if (w->pixels.cx != pixels.cx || w->pixels.cy != pixels.cy)
+        w->pixels.resize(pixels.cx, pixels.cy);
     for (LONG y = std::max<LONG>(damage.yBottom, 0); y < std::min(damage.yTop, pixels.cy); ++y)
         for (LONG x = std::max<LONG>(damage.xLeft, 0); x < std::min(damage.xRight, pixels.cx); ++x)
             w->pixels.at(x, y) = pixels.at(x, y);
@@ -84,9 +91,13 @@ void VirtualDesktop::setCursor(const CursorImage* image) {
     record.cursorChanges++;
 }
 
-void VirtualDesktop::setPointerPos(POINTL pos) { movePointer(pos); }
+void VirtualDesktop::setPointerPos(POINTL pos) {
+    movePointer(pos);
+}
 
-NativeId VirtualDesktop::activeWindow() { return windows_.count(active_) ? active_ : 0; }
+NativeId VirtualDesktop::activeWindow() {
+    return windows_.count(active_) ? active_ : 0;
+}
 
 bool VirtualDesktop::coveredByOthers(const Win& w) const {
     std::vector<RECTL> left{w.rect};
@@ -94,9 +105,11 @@ bool VirtualDesktop::coveredByOthers(const Win& w) const {
     if (it == stack_.end()) return false;
     for (++it; it != stack_.end() && !left.empty(); ++it) {
         const Win& o = windows_.at(*it);
-        if (o.ours || !o.mapped || o.minimized) continue; // our windows never hide another application's
+        if (o.ours || !o.mapped || o.minimized)
+            continue; // our windows never hide another application's
         std::vector<RECTL> next;
-        for (const RECTL& piece : left) subtract(piece, o.rect, next);
+        for (const RECTL& piece : left)
+            subtract(piece, o.rect, next);
         left.swap(next);
     }
     return left.empty();
@@ -113,7 +126,8 @@ bool VirtualDesktop::foreignInfo(NativeId id, ForeignInfo& info) {
     return true;
 }
 
-void VirtualDesktop::setTaskEntry(NativeId owner, const std::string& title, const CursorImage* icon) {
+void VirtualDesktop::setTaskEntry(NativeId owner, const std::string& title,
+                                  const CursorImage* icon) {
     for (TaskEntry& e : taskEntries) {
         if (e.owner == owner) {
             e.title = title;
@@ -142,7 +156,8 @@ bool VirtualDesktop::wait(int64_t deadline) {
     bool haveScript = !script_.empty();
     if (deadline < 0 && !haveScript) return false; // nothing could ever wake us
     int64_t target = deadline;
-    if (haveScript && (target < 0 || script_.begin()->first < target)) target = script_.begin()->first;
+    if (haveScript && (target < 0 || script_.begin()->first < target))
+        target = script_.begin()->first;
     if (target > clock_) clock_ = target;
     while (!script_.empty() && script_.begin()->first <= clock_) {
         auto action = std::move(script_.begin()->second);
@@ -193,7 +208,9 @@ bool VirtualDesktop::destroyForeign(NativeId id) {
     return true;
 }
 
-void VirtualDesktop::at(int64_t when, std::function<void()> action) { script_.emplace(when, std::move(action)); }
+void VirtualDesktop::at(int64_t when, std::function<void()> action) {
+    script_.emplace(when, std::move(action));
+}
 
 NativeId VirtualDesktop::topmostAt(POINTL p, bool oursOnly) const {
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
@@ -247,7 +264,8 @@ Surface VirtualDesktop::composite() const {
     Surface s(screen_.cx, screen_.cy, kDesktop);
     auto fill = [&](RECTL r, uint32_t c) {
         for (LONG y = std::max<LONG>(r.yBottom, 0); y < std::min(r.yTop, s.cy); ++y)
-            for (LONG x = std::max<LONG>(r.xLeft, 0); x < std::min(r.xRight, s.cx); ++x) s.at(x, y) = c;
+            for (LONG x = std::max<LONG>(r.xLeft, 0); x < std::min(r.xRight, s.cx); ++x)
+                s.at(x, y) = c;
     };
     for (NativeId id : stack_) {
         const Win& w = windows_.at(id);
@@ -256,12 +274,14 @@ Surface VirtualDesktop::composite() const {
         if (w.ours) {
             for (LONG y = 0; y < std::min(w.pixels.cy, r.yTop - r.yBottom); ++y)
                 for (LONG x = 0; x < std::min(w.pixels.cx, r.xRight - r.xLeft); ++x)
-                    if (s.contains(r.xLeft + x, r.yBottom + y)) s.at(r.xLeft + x, r.yBottom + y) = w.pixels.at(x, y);
+                    if (s.contains(r.xLeft + x, r.yBottom + y))
+                        s.at(r.xLeft + x, r.yBottom + y) = w.pixels.at(x, y);
             continue;
         }
         fill(r, kBorder);
         fill({r.xLeft + 1, r.yBottom + 1, r.xRight - 1, r.yTop - 1}, kBody);
-        fill({r.xLeft + 1, r.yTop - 1 - kTitleHeight, r.xRight - 1, r.yTop - 1}, id == active_ ? kTitleActive : kTitle);
+        fill({r.xLeft + 1, r.yTop - 1 - kTitleHeight, r.xRight - 1, r.yTop - 1},
+             id == active_ ? kTitleActive : kTitle);
     }
     return s;
 }

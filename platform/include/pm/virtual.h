@@ -52,9 +52,9 @@ void vdKey(USHORT fsFlags, USHORT usChar, USHORT usVirtualKey);
 /* What our windows did. A batch is one WinSetWindowPos or
    WinSetMultWindowPos that changed something on the display. */
 ULONG vdBatchCount(void);
-ULONG vdWindowsTouched(void);   /* summed over all batches */
+ULONG vdWindowsTouched(void); /* summed over all batches */
 ULONG vdLastBatchSize(void);
-ULONG vdPresentCount(void);     /* pixel updates handed to the display */
+ULONG vdPresentCount(void); /* pixel updates handed to the display */
 ULONG vdCursorChanges(void);
 BOOL vdCursorIsArrow(void);
 BOOL vdPointerGrabbed(void);

@@ -301,7 +301,8 @@ typedef struct _WNDPARAMS {
 #define HT_DISCARD (-2)
 #define HT_ERROR (-3)
 
-/* ---- Keyboard: WM_CHAR mp1 = MPFROMSH2CH(KC_ flags, repeat, scan code), mp2 = MPFROM2SHORT(char, VK_) */
+/* ---- Keyboard: WM_CHAR mp1 = MPFROMSH2CH(KC_ flags, repeat, scan code), mp2 = MPFROM2SHORT(char,
+ * VK_) */
 #define KC_NONE 0x0000
 #define KC_CHAR 0x0001
 #define KC_VIRTUALKEY 0x0002
@@ -370,9 +371,10 @@ BOOL APIENTRY WinTerminate(HAB hab);
 HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg);
 BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq);
 ERRORID APIENTRY WinGetLastError(HAB hab);
-BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast);
-BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast,
-                         ULONG fl);
+BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst,
+                        ULONG msgFilterLast);
+BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst,
+                         ULONG msgFilterLast, ULONG fl);
 MRESULT APIENTRY WinDispatchMsg(HAB hab, PQMSG pqmsg);
 BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -380,11 +382,12 @@ BOOL APIENTRY WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
 ULONG APIENTRY WinGetCurrentTime(HAB hab);
 
 /* Classes and windows */
-BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
+BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
+                               ULONG cbWindowData);
 MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
-                              LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
-                              PVOID pPresParams);
+HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x,
+                              LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind,
+                              ULONG id, PVOID pCtlData, PVOID pPresParams);
 BOOL APIENTRY WinDestroyWindow(HWND hwnd);
 PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 BOOL APIENTRY WinIsWindow(HAB hab, HWND hwnd);
@@ -409,7 +412,8 @@ BOOL APIENTRY WinIsWindowEnabled(HWND hwnd);
 LONG APIENTRY WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch);
 
 /* Positions */
-BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
+                              ULONG fl);
 BOOL APIENTRY WinSetMultWindowPos(HAB hab, PSWP pswp, ULONG cswp);
 BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow);
 BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp);
@@ -446,7 +450,8 @@ BOOL APIENTRY WinReleasePS(HPS hps);
 BOOL APIENTRY WinFillRect(HPS hps, const RECTL* prcl, LONG lColor);
 
 /* Rectangles */
-BOOL APIENTRY WinIntersectRect(HAB hab, PRECTL prclDst, const RECTL* prclSrc1, const RECTL* prclSrc2);
+BOOL APIENTRY WinIntersectRect(HAB hab, PRECTL prclDst, const RECTL* prclSrc1,
+                               const RECTL* prclSrc2);
 BOOL APIENTRY WinUnionRect(HAB hab, PRECTL prclDst, const RECTL* prclSrc1, const RECTL* prclSrc2);
 BOOL APIENTRY WinSetRect(HAB hab, PRECTL prcl, LONG xLeft, LONG yBottom, LONG xRight, LONG yTop);
 BOOL APIENTRY WinSetRectEmpty(HAB hab, PRECTL prcl);

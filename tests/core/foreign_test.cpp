@@ -1,0 +1,97 @@
+// Other applications' windows: the active one, its frame rectangle, whether
+// it is showing, and handles that outlive their window.
+#include "msg_seq.h"
+
+using namespace seq;
+
+namespace {
+class Foreign : public Fixture {};
+
+TEST_F(Foreign, ActiveWindowHasItsFrameRectangleAndTitle) {
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), NULLHANDLE);
+    ULONG id = vdCreateForeign("Editor", 100, 50, 400, 300);
+    vdActivate(id);
+    HWND h = WinQueryActiveWindow(HWND_DESKTOP);
+    ASSERT_NE(h, NULLHANDLE);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), h); // the same handle every time
+    EXPECT_EQ(vdForeignWindow(id), h);
+    SWP swp;
+    ASSERT_TRUE(WinQueryWindowPos(h, &swp));
+    EXPECT_EQ(swp.x, 100);
+    EXPECT_EQ(swp.y, 50);
+    EXPECT_EQ(swp.cx, 400);
+    EXPECT_EQ(swp.cy, 300);
+    char title[32];
+    EXPECT_EQ(WinQueryWindowText(h, sizeof title, title), 6);
+    EXPECT_STREQ(title, "Editor");
+    vdMoveForeign(id, 10, 20);
+    ASSERT_TRUE(WinQueryWindowPos(h, &swp));
+    EXPECT_EQ(swp.x, 10);
+    POINTL p{0, 0};
+    ASSERT_TRUE(WinMapWindowPoints(h, HWND_DESKTOP, &p, 1));
+    EXPECT_EQ(p.x, 10);
+    EXPECT_EQ(p.y, 20);
+    // A foreign window is not ours to change.
+    EXPECT_FALSE(WinSetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_MOVE));
+    EXPECT_EQ(WinSendMsg(h, WM_CLOSE, 0, 0), MRESULT(0));
+}
+
+TEST_F(Foreign, ShowingMeansMappedNotMinimisedAndNotEntirelyCovered) {
+    struct Case {
+        const char* what;
+        std::function<void(ULONG target)> act;
+        BOOL showing;
+    } cases[] = {
+        {"plain", [](ULONG) {}, TRUE},
+        {"hidden", [](ULONG t) { vdShowForeign(t, FALSE); }, FALSE},
+        {"minimised", [](ULONG t) { vdMinimizeForeign(t, TRUE); }, FALSE},
+        {"covered by one", [](ULONG) { vdCreateForeign("big", 0, 0, 800, 600); }, FALSE},
+        {"covered by two together",
+         [](ULONG) {
+             vdCreateForeign("left", 0, 0, 250, 600);
+             vdCreateForeign("right", 250, 0, 550, 600);
+         },
+         FALSE},
+        {"partly covered", [](ULONG) { vdCreateForeign("side", 0, 0, 299, 600); }, TRUE},
+        {"coverer minimised",
+         [](ULONG) { vdMinimizeForeign(vdCreateForeign("big", 0, 0, 800, 600), TRUE); }, TRUE},
+        {"covered, then raised",
+         [](ULONG t) {
+             vdCreateForeign("big", 0, 0, 800, 600);
+             vdRaiseForeign(t);
+         },
+         TRUE},
+    };
+    for (auto& c : cases) {
+        pmUseVirtualDesktop(kScreenCx, kScreenCy); // a fresh desktop per case, same window manager
+        WinTerminate(hab);
+        hab = WinInitialize(0);
+        ULONG t = vdCreateForeign("target", 100, 100, 300, 200);
+        HWND h = vdForeignWindow(t);
+        c.act(t);
+        EXPECT_EQ(WinIsWindowShowing(h), c.showing) << c.what;
+    }
+    hmq = WinCreateMsgQueue(hab, 0);
+}
+
+TEST_F(Foreign, AWindowThatWentAwayAnswersLikeADestroyedHandle) {
+    ULONG id = vdCreateForeign("Gone soon", 0, 0, 100, 100);
+    vdActivate(id);
+    HWND h = WinQueryActiveWindow(HWND_DESKTOP);
+    ASSERT_TRUE(WinIsWindow(hab, h));
+    vdDestroyForeign(id);
+    SWP swp;
+    EXPECT_FALSE(WinQueryWindowPos(h, &swp));
+    EXPECT_EQ(WinGetLastError(hab), ERRORID(PMERR_INVALID_HWND));
+    EXPECT_FALSE(WinIsWindowShowing(h));
+    EXPECT_FALSE(WinIsWindowVisible(h));
+    EXPECT_FALSE(WinIsWindow(hab, h));
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), NULLHANDLE);
+    // Also when the window manager only finds out by asking.
+    ULONG id2 = vdCreateForeign("Next", 0, 0, 100, 100);
+    HWND h2 = vdForeignWindow(id2);
+    EXPECT_NE(h2, h); // a new window never takes a dead handle
+    vdDestroyForeign(id2);
+    EXPECT_FALSE(WinQueryWindowPos(h2, &swp));
+}
+} // namespace
