@@ -3,9 +3,8 @@
 #include <pm/win.h>
 
 #include "backend/virtual/virtual_desktop.h"
+#include "common/png.h"
 #include "core/core.h"
-
-#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,33 +17,6 @@ VirtualDesktop* vd() {
     return theDesktop.get();
 }
 
-bool writePngFile(const char* path, const Surface& s) {
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = false;
-    if (png && info && !setjmp(png_jmpbuf(png))) {
-        png_init_io(png, f);
-        png_set_IHDR(png, info, png_uint_32(s.cx), png_uint_32(s.cy), 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        std::vector<png_byte> row(size_t(s.cx) * 3);
-        for (LONG y = s.cy - 1; y >= 0; --y) { // PNG rows run top to bottom
-            for (LONG x = 0; x < s.cx; ++x) {
-                uint32_t p = s.at(x, y);
-                row[size_t(x) * 3] = png_byte(p >> 16);
-                row[size_t(x) * 3 + 1] = png_byte(p >> 8);
-                row[size_t(x) * 3 + 2] = png_byte(p);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-        ok = true;
-    }
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    return std::fclose(f) == 0 && ok;
-}
 } // namespace
 
 std::shared_ptr<VirtualDesktop> currentVirtualDesktop() {
@@ -218,5 +190,5 @@ extern "C" ULONG vdQueryPixel(LONG x, LONG y) {
 
 extern "C" BOOL vdWritePng(PCSZ path) {
     if (!vd() || !path) return FALSE;
-    return writePngFile(path, vd()->composite());
+    return writePng(vd()->composite(), path);
 }

@@ -23,7 +23,7 @@
 #define PMERR_INVALID_FLAG 0x1005
 #endif
 #ifndef PMERR_RESOURCE_NOT_FOUND
-#define PMERR_RESOURCE_NOT_FOUND 0x1006
+#define PMERR_RESOURCE_NOT_FOUND 0x2099UL /* shared with the graphics layer */
 #endif
 #ifndef PMERR_INVALID_HPTR
 #define PMERR_INVALID_HPTR 0x1007
