@@ -1,0 +1,244 @@
+// Connection, error handling, time and the event loop of the X11 backend.
+#include "backend/x11/x11_backend.h"
+#include "backend/x11/x11_internal.h"
+
+#include <X11/Xatom.h>
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <iterator>
+
+namespace pm {
+namespace x11 {
+namespace {
+
+// Windows of other applications vanish at any moment; requests on them fail
+// with these errors, which are expected and dropped.
+int onXError(Display*, XErrorEvent*) { return 0; }
+
+// The server is gone (logout, crash). Nothing more can be shown or asked; the
+// profile is only ever replaced by rename, so ending here cannot damage it.
+int onXIOError(Display*) { _exit(3); }
+
+} // namespace
+
+void internAtoms(Display* dpy, Atoms& a) {
+    const char* names[] = {
+        "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "WM_CHANGE_STATE",
+        "_NET_ACTIVE_WINDOW", "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS", "_NET_WM_STATE",
+        "_NET_WM_STATE_HIDDEN", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "_NET_WM_ICON",
+        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE_SKIP_TASKBAR",
+        "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_PID", "UTF8_STRING", "CARDINAL"};
+    Atom* slots[] = {&a.wmProtocols, &a.wmDeleteWindow, &a.wmState, &a.wmChangeState,
+                     &a.netActiveWindow, &a.netFrameExtents, &a.gtkFrameExtents, &a.netWmState,
+                     &a.netWmStateHidden, &a.netSupportingWmCheck, &a.netWmName, &a.netWmIcon,
+                     &a.netWmWindowType, &a.netWmWindowTypeDialog, &a.netWmStateSkipTaskbar,
+                     &a.netWmStateSkipPager, &a.netWmPid, &a.utf8String, &a.cardinal};
+    constexpr int n = std::size(names);
+    Atom atoms[n];
+    XInternAtoms(dpy, const_cast<char**>(names), n, False, atoms);
+    for (int i = 0; i < n; ++i) *slots[i] = atoms[i];
+}
+
+bool readCardinals(Display* dpy, Window w, Atom prop, Atom type, std::vector<long>& out) {
+    out.clear();
+    Atom actual;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, prop, 0, 1024, False, type, &actual, &format, &count, &after,
+                           &data) != Success)
+        return false;
+    bool ok = data && format == 32 && actual == type;
+    if (ok) {
+        const long* v = reinterpret_cast<const long*>(data);
+        out.assign(v, v + count);
+    }
+    if (data) XFree(data);
+    return ok;
+}
+
+X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
+    screen = DefaultScreen(dpy);
+    root = RootWindow(dpy, screen);
+    visual_ = DefaultVisual(dpy, screen);
+    depth_ = DefaultDepth(dpy, screen);
+    screenCx = DisplayWidth(dpy, screen);
+    screenCy = DisplayHeight(dpy, screen);
+    gc_ = XCreateGC(dpy, root, 0, nullptr);
+    direct32_ = visual_->c_class == TrueColor && depth_ >= 24 && visual_->red_mask == 0xFF0000 &&
+                visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
+    internAtoms(dpy, atoms);
+    XSelectInput(dpy, root, PropertyChangeMask | SubstructureNotifyMask);
+    tracker_.start();
+}
+
+X11Backend::~X11Backend() {
+    for (auto& [xid, w] : ours_) {
+        if (w.image) {
+            w.image->data = nullptr; // the pixels belong to `shadow`
+            XDestroyImage(w.image);
+        }
+        XDestroyWindow(dpy, xid);
+    }
+    for (auto& [task, owner] : taskOwner_) XDestroyWindow(dpy, task);
+    for (auto& [key, c] : cursorCache_) XFreeCursor(dpy, c);
+    if (gc_) XFreeGC(dpy, gc_);
+    XCloseDisplay(dpy);
+}
+
+SIZEL X11Backend::screenSize() { return SIZEL{screenCx, screenCy}; }
+
+int64_t X11Backend::now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool X11Backend::pollEvent(BackendEvent& ev) {
+    while (queue_.empty() && XPending(dpy) > 0) {
+        XEvent xev;
+        XNextEvent(dpy, &xev);
+        translate(xev);
+    }
+    if (queue_.empty()) return false;
+    ev = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+bool X11Backend::wait(int64_t deadline) {
+    if (!queue_.empty() || XPending(dpy) > 0) return true;
+    XFlush(dpy);
+    int timeout = -1;
+    if (deadline >= 0) {
+        int64_t left = deadline - now();
+        timeout = left <= 0 ? 0 : left > 1000000 ? 1000000 : int(left);
+    }
+    pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
+    int r = poll(&pfd, 1, timeout);
+    // A hang-up shows as readable; the next read finds the end and ends us.
+    if (r > 0) XPending(dpy);
+    return true;
+}
+
+NativeId X11Backend::nativeOf(Window w) const {
+    if (auto t = taskOwner_.find(w); t != taskOwner_.end()) return t->second;
+    return w;
+}
+
+NativeId X11Backend::activeWindow() { return nativeOf(tracker_.activeClient()); }
+
+bool X11Backend::foreignInfo(NativeId id, ForeignInfo& info) {
+    if (id == 0 || ours_.count(Window(id))) return false;
+    return tracker_.info(Window(id), info);
+}
+
+void X11Backend::translate(XEvent& ev) {
+    if (tracker_.handle(ev, queue_)) return;
+    switch (ev.type) {
+    case Expose:
+        if (auto it = ours_.find(ev.xexpose.window); it != ours_.end())
+            expose(it->second, ev.xexpose.x, ev.xexpose.y, ev.xexpose.width, ev.xexpose.height);
+        break;
+    case MotionNotify:
+        mouseEvent(BackendEvent::Type::PointerMove, ev.xmotion.window, ev.xmotion.x_root,
+                   ev.xmotion.y_root, 0);
+        lastTime_ = ev.xmotion.time;
+        break;
+    case EnterNotify:
+        pointer_ = {ev.xcrossing.x_root, screenCy - 1 - ev.xcrossing.y_root};
+        pointerKnown_ = true;
+        break;
+    case LeaveNotify:
+        // Off our windows we hear nothing more of the pointer until asked.
+        pointerKnown_ = grabbed_;
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        lastTime_ = ev.xbutton.time;
+        if (ev.xbutton.button >= 1 && ev.xbutton.button <= 3)
+            mouseEvent(ev.type == ButtonPress ? BackendEvent::Type::ButtonDown
+                                              : BackendEvent::Type::ButtonUp,
+                       ev.xbutton.window, ev.xbutton.x_root, ev.xbutton.y_root,
+                       int(ev.xbutton.button));
+        break;
+    case KeyPress:
+        lastTime_ = ev.xkey.time;
+        keyEvent(ev.xkey);
+        break;
+    case ClientMessage:
+        if (ev.xclient.message_type == atoms.wmProtocols &&
+            Atom(ev.xclient.data.l[0]) == atoms.wmDeleteWindow) {
+            BackendEvent be;
+            be.type = BackendEvent::Type::CloseRequest;
+            be.window = nativeOf(ev.xclient.window);
+            queue_.push_back(be);
+        }
+        break;
+    case ConfigureNotify:
+        if (auto it = ours_.find(ev.xconfigure.window);
+            it != ours_.end() && it->second.kind == NativeKind::DialogFrame) {
+            // The window manager placed or moved a dialog: report where it is now.
+            int x = 0, y = 0;
+            Window child;
+            ++roundTrips;
+            if (XTranslateCoordinates(dpy, it->first, root, 0, 0, &x, &y, &child)) {
+                BackendEvent be;
+                be.type = BackendEvent::Type::Configured;
+                be.window = it->first;
+                be.rect = toDesktop(x, y, ev.xconfigure.width, ev.xconfigure.height);
+                it->second.rect = be.rect;
+                queue_.push_back(be);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Backend::mouseEvent(BackendEvent::Type type, Window w, int xRoot, int yRoot, int button) {
+    BackendEvent be;
+    be.type = type;
+    be.pos = {xRoot, screenCy - 1 - yRoot};
+    be.button = button;
+    be.window = ours_.count(w) ? w : 0;
+    pointer_ = be.pos;
+    pointerKnown_ = true;
+    queue_.push_back(be);
+}
+
+POINTL X11Backend::pointerPos() {
+    if (!pointerKnown_) {
+        Window r, c;
+        int rx = 0, ry = 0, wx, wy;
+        unsigned mask;
+        ++roundTrips;
+        if (XQueryPointer(dpy, root, &r, &c, &rx, &ry, &wx, &wy, &mask)) {
+            pointer_ = {rx, screenCy - 1 - ry};
+            pointerKnown_ = true;
+        }
+    }
+    return pointer_;
+}
+
+void X11Backend::setPointerPos(POINTL pos) {
+    XWarpPointer(dpy, None, root, 0, 0, 0, 0, pos.x, screenCy - 1 - pos.y);
+    pointer_ = pos;
+    pointerKnown_ = true;
+}
+
+} // namespace x11
+
+std::shared_ptr<Backend> createX11Backend() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return nullptr;
+    XSetErrorHandler(x11::onXError);
+    XSetIOErrorHandler(x11::onXIOError);
+    return std::make_shared<x11::X11Backend>(dpy);
+}
+
+} // namespace pm

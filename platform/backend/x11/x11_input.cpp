@@ -1,0 +1,118 @@
+// Keyboard, pointer shape and pointer grab.
+#include "backend/x11/x11_internal.h"
+
+#include <pm/win.h>
+
+#include <X11/keysym.h>
+
+namespace pm::x11 {
+
+namespace {
+struct KeyMap {
+    KeySym sym;
+    USHORT vk;
+};
+constexpr KeyMap kVirtualKeys[] = {
+    {XK_BackSpace, VK_BACKSPACE}, {XK_Tab, VK_TAB},          {XK_ISO_Left_Tab, VK_BACKTAB},
+    {XK_Return, VK_NEWLINE},      {XK_KP_Enter, VK_ENTER},   {XK_Escape, VK_ESC},
+    {XK_space, VK_SPACE},         {XK_Prior, VK_PAGEUP},     {XK_Next, VK_PAGEDOWN},
+    {XK_End, VK_END},             {XK_Home, VK_HOME},        {XK_Left, VK_LEFT},
+    {XK_Up, VK_UP},               {XK_Right, VK_RIGHT},      {XK_Down, VK_DOWN},
+    {XK_Insert, VK_INSERT},       {XK_Delete, VK_DELETE},    {XK_F1, VK_F1},
+    {XK_F10, VK_F10},             {XK_Shift_L, VK_SHIFT},    {XK_Shift_R, VK_SHIFT},
+    {XK_Control_L, VK_CTRL},      {XK_Control_R, VK_CTRL},   {XK_Alt_L, VK_ALT},
+};
+} // namespace
+
+void X11Backend::keyEvent(XKeyEvent& xk) {
+    char text[8] = {};
+    KeySym sym = NoSymbol;
+    int n = XLookupString(&xk, text, sizeof text, &sym, nullptr);
+    BackendEvent be;
+    be.type = BackendEvent::Type::Key;
+    be.window = nativeOf(xk.window);
+    be.scanCode = UCHAR(xk.keycode);
+    be.keyFlags = KC_SCANCODE;
+    if (xk.state & ShiftMask) be.keyFlags |= KC_SHIFT;
+    if (xk.state & ControlMask) be.keyFlags |= KC_CTRL;
+    if (xk.state & Mod1Mask) be.keyFlags |= KC_ALT;
+    for (const KeyMap& k : kVirtualKeys)
+        if (k.sym == sym) {
+            be.virtualKey = k.vk;
+            be.keyFlags |= KC_VIRTUALKEY;
+            if (k.vk == VK_BACKTAB) be.keyFlags |= KC_SHIFT;
+        }
+    // Latin-1 key symbols are their own code points.
+    if (sym >= 0x20 && sym <= 0xFF) {
+        be.character = USHORT(sym);
+        be.keyFlags |= KC_CHAR;
+    } else if (n == 1 && UCHAR(text[0]) >= 0x20) {
+        be.character = UCHAR(text[0]);
+        be.keyFlags |= KC_CHAR;
+    }
+    if (be.keyFlags & (KC_CHAR | KC_VIRTUALKEY)) queue_.push_back(be);
+}
+
+void X11Backend::applyCursorTo(Window w) { XDefineCursor(dpy, w, cursor_); }
+
+void X11Backend::setCursor(const CursorImage* image) {
+    Cursor c = None;
+    if (image && image->cx > 0 && image->cy > 0 &&
+        image->argb.size() == size_t(image->cx) * size_t(image->cy)) {
+        // Two colours: the light pels white, the dark ones the outline colour;
+        // transparency from alpha. Kept per image: the hands come back often.
+        std::vector<uint32_t> key(image->argb);
+        key.push_back(uint32_t(image->hotspot.x) << 16 | uint32_t(image->hotspot.y));
+        key.push_back(uint32_t(image->cx) << 16 | uint32_t(image->cy));
+        if (auto it = cursorCache_.find(key); it != cursorCache_.end()) {
+            c = it->second;
+        } else {
+            int cx = image->cx, cy = image->cy, stride = (cx + 7) / 8;
+            std::vector<char> src(size_t(stride) * cy, 0), mask(size_t(stride) * cy, 0);
+            for (int y = 0; y < cy; ++y)
+                for (int x = 0; x < cx; ++x) {
+                    uint32_t p = image->argb[size_t(cy - 1 - y) * cx + x];
+                    if ((p >> 24) < 128) continue;
+                    int lum = ((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF);
+                    size_t at = size_t(y) * stride + size_t(x / 8);
+                    mask[at] = char(mask[at] | (1 << (x % 8)));
+                    if (lum >= 1280) src[at] = char(src[at] | (1 << (x % 8)));
+                }
+            Pixmap ps = XCreateBitmapFromData(dpy, root, src.data(), unsigned(cx), unsigned(cy));
+            Pixmap pm = XCreateBitmapFromData(dpy, root, mask.data(), unsigned(cx), unsigned(cy));
+            XColor fg{}, bg{};
+            fg.red = fg.green = fg.blue = 0xFFFF;
+            bg.red = 0x2800, bg.green = 0x1E00, bg.blue = 0x3200;
+            fg.flags = bg.flags = DoRed | DoGreen | DoBlue;
+            c = XCreatePixmapCursor(dpy, ps, pm, &fg, &bg, unsigned(image->hotspot.x),
+                                    unsigned(cy - 1 - image->hotspot.y));
+            XFreePixmap(dpy, ps);
+            XFreePixmap(dpy, pm);
+            cursorCache_[key] = c;
+        }
+    }
+    if (c == cursor_) return;
+    cursor_ = c;
+    for (auto& [xid, w] : ours_) applyCursorTo(xid);
+    if (grabbed_)
+        XChangeActivePointerGrab(dpy, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                 cursor_, CurrentTime);
+    XFlush(dpy);
+}
+
+void X11Backend::grabPointer(bool grab) {
+    if (grab == grabbed_) return;
+    grabbed_ = grab;
+    if (grab) {
+        // Events over our own windows still go to them; the rest to the root.
+        ++roundTrips;
+        XGrabPointer(dpy, root, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, cursor_, CurrentTime);
+        // Motion outside our windows reaches the root only while grabbed.
+    } else {
+        XUngrabPointer(dpy, CurrentTime);
+        XFlush(dpy);
+    }
+}
+
+} // namespace pm::x11

@@ -1,0 +1,62 @@
+// The entry that lists the program among running applications: a managed,
+// iconic window that is never shown, titled and with the program's icon.
+#include "backend/x11/x11_internal.h"
+
+#include <X11/Xatom.h>
+
+#include <unistd.h>
+
+namespace pm::x11 {
+
+void X11Backend::setTaskEntry(NativeId owner, const std::string& title, const CursorImage* icon) {
+    Window w;
+    if (auto it = taskOf_.find(Window(owner)); it != taskOf_.end()) {
+        w = it->second;
+    } else {
+        XSetWindowAttributes a{};
+        a.event_mask = StructureNotifyMask | PropertyChangeMask;
+        w = XCreateWindow(dpy, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWEventMask, &a);
+        if (!w) return;
+        taskOf_[Window(owner)] = w;
+        taskOwner_[w] = Window(owner);
+        XSetWMProtocols(dpy, w, &atoms.wmDeleteWindow, 1);
+        XWMHints hints{};
+        hints.flags = StateHint | InputHint;
+        hints.initial_state = IconicState;
+        hints.input = False;
+        XSetWMHints(dpy, w, &hints);
+        long pid = long(getpid());
+        XChangeProperty(dpy, w, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&pid), 1);
+        XMapWindow(dpy, w); // with the iconic hint: listed, never shown
+    }
+    // WM_CLASS: instance and class, both the program's name.
+    std::string cls = title + '\0' + title + '\0';
+    XChangeProperty(dpy, w, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(cls.data()), int(cls.size()));
+    XChangeProperty(dpy, w, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+    XStoreName(dpy, w, title.c_str());
+    if (icon && icon->argb.size() == size_t(icon->cx) * size_t(icon->cy)) {
+        // _NET_WM_ICON: width, height, then ARGB rows from the top, as longs.
+        std::vector<long> data{icon->cx, icon->cy};
+        for (LONG y = icon->cy - 1; y >= 0; --y)
+            for (LONG x = 0; x < icon->cx; ++x)
+                data.push_back(long(icon->argb[size_t(y) * size_t(icon->cx) + size_t(x)]));
+        XChangeProperty(dpy, w, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
+    }
+    XFlush(dpy);
+}
+
+void X11Backend::removeTaskEntry(NativeId owner) {
+    auto it = taskOf_.find(Window(owner));
+    if (it == taskOf_.end()) return;
+    XDestroyWindow(dpy, it->second);
+    taskOwner_.erase(it->second);
+    taskOf_.erase(it);
+    XFlush(dpy);
+}
+
+} // namespace pm::x11

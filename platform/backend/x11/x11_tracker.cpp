@@ -1,0 +1,343 @@
+// Other applications' windows: which one is active, where its frame is, and
+// whether it can be seen. Everything is kept from events; the server is asked
+// only when an event said that something changed.
+#include "backend/x11/x11_internal.h"
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+
+namespace pm::x11 {
+
+namespace {
+constexpr size_t kMaxTracked = 32;
+constexpr long kClientEvents = StructureNotifyMask | PropertyChangeMask;
+
+// Rectangles in X coordinates, right and bottom excluded.
+struct Box {
+    long x0, y0, x1, y1;
+};
+
+// Cuts `cut` out of every box in `pieces`.
+void subtract(std::vector<Box>& pieces, const Box& cut) {
+    std::vector<Box> out;
+    for (const Box& b : pieces) {
+        if (cut.x1 <= b.x0 || cut.x0 >= b.x1 || cut.y1 <= b.y0 || cut.y0 >= b.y1) {
+            out.push_back(b);
+            continue;
+        }
+        if (cut.y0 > b.y0) out.push_back({b.x0, b.y0, b.x1, cut.y0});
+        if (cut.y1 < b.y1) out.push_back({b.x0, cut.y1, b.x1, b.y1});
+        long top = std::max(b.y0, cut.y0), bottom = std::min(b.y1, cut.y1);
+        if (cut.x0 > b.x0) out.push_back({b.x0, top, cut.x0, bottom});
+        if (cut.x1 < b.x1) out.push_back({cut.x1, top, b.x1, bottom});
+    }
+    pieces.swap(out);
+}
+} // namespace
+
+void Tracker::start() {
+    checkEwmh();
+    reloadStacking();
+}
+
+void Tracker::checkEwmh() {
+    std::vector<long> v;
+    ++be_.roundTrips;
+    ewmh_ = readCardinals(be_.dpy, be_.root, be_.atoms.netSupportingWmCheck, XA_WINDOW, v) &&
+            !v.empty() && v[0] != 0;
+    activeDirty_ = true;
+}
+
+void Tracker::reloadStacking() {
+    stackingDirty_ = false;
+    stacking_.clear();
+    Window r, parent, *children = nullptr;
+    unsigned n = 0;
+    ++be_.roundTrips;
+    if (!XQueryTree(be_.dpy, be_.root, &r, &parent, &children, &n)) return;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        ++be_.roundTrips;
+        if (!XGetWindowAttributes(be_.dpy, children[i], &a)) continue;
+        stacking_.push_back(TopLevel{children[i], a.x, a.y, a.width + 2 * a.border_width,
+                                     a.height + 2 * a.border_width, a.map_state != IsUnmapped,
+                                     bool(a.override_redirect)});
+    }
+    if (children) XFree(children);
+}
+
+TopLevel* Tracker::topLevel(Window w) {
+    for (TopLevel& t : stacking_)
+        if (t.xid == w) return &t;
+    return nullptr;
+}
+
+Window Tracker::rootChildOf(Window w) {
+    // Walk up to the window whose parent is the root: the window manager's frame.
+    for (int depth = 0; depth < 16 && w; ++depth) {
+        Window r, parent, *children = nullptr;
+        unsigned n;
+        ++be_.roundTrips;
+        if (!XQueryTree(be_.dpy, w, &r, &parent, &children, &n)) return 0;
+        if (children) XFree(children);
+        if (parent == be_.root || parent == 0) return w;
+        w = parent;
+    }
+    return 0;
+}
+
+Window Tracker::activeClient() {
+    if (!ewmh_) {
+        // Without a window manager that names the active window, the focus
+        // tells it: its top-level ancestor (asked every time: no event says so).
+        Window focus = 0;
+        int revert;
+        ++be_.roundTrips;
+        XGetInputFocus(be_.dpy, &focus, &revert);
+        if (focus == None || focus == PointerRoot || focus == be_.root) return 0;
+        Window top = rootChildOf(focus);
+        return top && !be_.isOurs(top) ? top : be_.isOurs(focus) ? focus : top;
+    }
+    if (activeDirty_) {
+        activeDirty_ = false;
+        std::vector<long> v;
+        ++be_.roundTrips;
+        active_ = readCardinals(be_.dpy, be_.root, be_.atoms.netActiveWindow, XA_WINDOW, v) &&
+                          !v.empty()
+                      ? Window(v[0])
+                      : 0;
+    }
+    return active_;
+}
+
+Tracked* Tracker::track(Window client) {
+    auto it = tracked_.find(client);
+    if (it == tracked_.end()) {
+        if (tracked_.size() >= kMaxTracked) forgetOldest();
+        Tracked t;
+        t.client = client;
+        XSelectInput(be_.dpy, client, kClientEvents);
+        t.frame = rootChildOf(client);
+        if (!t.frame) return nullptr; // gone already
+        if (t.frame != client) XSelectInput(be_.dpy, t.frame, StructureNotifyMask);
+        it = tracked_.emplace(client, t).first;
+    }
+    it->second.lastUse = ++useCounter_;
+    return &it->second;
+}
+
+void Tracker::forgetOldest() {
+    auto oldest = tracked_.begin();
+    for (auto it = tracked_.begin(); it != tracked_.end(); ++it)
+        if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    if (oldest == tracked_.end()) return;
+    if (!oldest->second.gone) XSelectInput(be_.dpy, oldest->first, NoEventMask);
+    tracked_.erase(oldest);
+}
+
+void Tracker::refreshGeometry(Tracked& t) {
+    t.geometryDirty = false;
+    Window child;
+    int x = 0, y = 0;
+    Window r;
+    int gx, gy;
+    unsigned w = 0, h = 0, border, depth;
+    be_.roundTrips += 2;
+    if (!XGetGeometry(be_.dpy, t.client, &r, &gx, &gy, &w, &h, &border, &depth) ||
+        !XTranslateCoordinates(be_.dpy, t.client, be_.root, 0, 0, &x, &y, &child)) {
+        t.gone = true;
+        return;
+    }
+    long left = 0, right = 0, top = 0, bottom = 0;
+    std::vector<long> ext;
+    ++be_.roundTrips;
+    if (readCardinals(be_.dpy, t.client, be_.atoms.netFrameExtents, XA_CARDINAL, ext) &&
+        ext.size() >= 4) {
+        left = ext[0], right = ext[1], top = ext[2], bottom = ext[3];
+    } else if (TopLevel* f = topLevel(t.frame); f && t.frame != t.client) {
+        // No extents said: the frame window is the decorated window.
+        x = f->x, y = f->y, w = unsigned(f->cx), h = unsigned(f->cy);
+    }
+    // Client-side decorations draw a shadow inside the window: not part of it.
+    ++be_.roundTrips;
+    if (readCardinals(be_.dpy, t.client, be_.atoms.gtkFrameExtents, XA_CARDINAL, ext) &&
+        ext.size() >= 4) {
+        left -= ext[0], right -= ext[1], top -= ext[2], bottom -= ext[3];
+    }
+    t.frameRect = be_.toDesktop(int(x - left), int(y - top), int(long(w) + left + right),
+                                int(long(h) + top + bottom));
+}
+
+void Tracker::refreshState(Tracked& t) {
+    t.stateDirty = false;
+    XWindowAttributes a;
+    ++be_.roundTrips;
+    if (!XGetWindowAttributes(be_.dpy, t.client, &a)) {
+        t.gone = true;
+        return;
+    }
+    t.mapped = a.map_state == IsViewable;
+    t.minimized = false;
+    std::vector<long> v;
+    ++be_.roundTrips;
+    if (readCardinals(be_.dpy, t.client, be_.atoms.wmState, be_.atoms.wmState, v) && !v.empty())
+        t.minimized = v[0] == IconicState;
+    ++be_.roundTrips;
+    if (readCardinals(be_.dpy, t.client, be_.atoms.netWmState, XA_ATOM, v))
+        for (long s : v)
+            if (Atom(s) == be_.atoms.netWmStateHidden) t.minimized = true;
+    char* name = nullptr;
+    ++be_.roundTrips;
+    if (XFetchName(be_.dpy, t.client, &name) && name) {
+        t.title = name;
+        XFree(name);
+    }
+}
+
+bool Tracker::covered(const Tracked& t) {
+    if (stackingDirty_) reloadStacking();
+    // The rectangle in X coordinates; anything above it that is mapped and not
+    // ours (our character and menus never hide a window) takes its share.
+    Box rest{t.frameRect.xLeft, be_.screenCy - t.frameRect.yTop, t.frameRect.xRight,
+             be_.screenCy - t.frameRect.yBottom};
+    std::vector<Box> pieces{rest};
+    bool above = false;
+    for (const TopLevel& w : stacking_) {
+        if (w.xid == t.frame) {
+            above = true;
+            continue;
+        }
+        if (!above || !w.mapped || w.overrideRedirect || be_.isOurs(w.xid)) continue;
+        subtract(pieces, Box{w.x, w.y, long(w.x) + w.cx, long(w.y) + w.cy});
+        if (pieces.empty()) return true;
+    }
+    return false;
+}
+
+bool Tracker::info(Window client, ForeignInfo& out) {
+    Tracked* t = track(client);
+    if (!t || t->gone) return false;
+    if (t->stateDirty) refreshState(*t);
+    if (!t->gone && t->geometryDirty) refreshGeometry(*t);
+    if (t->gone) return false;
+    out.frame = t->frameRect;
+    out.mapped = t->mapped;
+    out.minimized = t->minimized;
+    out.covered = t->mapped && covered(*t);
+    out.title = t->title;
+    return true;
+}
+
+bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
+    auto markFrame = [&](Window frame) {
+        for (auto& [c, t] : tracked_)
+            if (t.frame == frame) t.geometryDirty = true;
+    };
+    switch (ev.type) {
+    case PropertyNotify: {
+        const XPropertyEvent& p = ev.xproperty;
+        if (p.window == be_.root) {
+            if (p.atom == be_.atoms.netActiveWindow) activeDirty_ = true;
+            if (p.atom == be_.atoms.netSupportingWmCheck) checkEwmh();
+            return true;
+        }
+        if (auto it = tracked_.find(p.window); it != tracked_.end()) {
+            if (p.atom == be_.atoms.netFrameExtents || p.atom == be_.atoms.gtkFrameExtents)
+                it->second.geometryDirty = true;
+            else
+                it->second.stateDirty = true;
+            return true;
+        }
+        return false;
+    }
+    case ConfigureNotify: {
+        const XConfigureEvent& c = ev.xconfigure;
+        if (c.event == be_.root) {
+            // A top-level window moved, resized or changed its place in the stack.
+            auto it = std::find_if(stacking_.begin(), stacking_.end(),
+                                   [&](const TopLevel& t) { return t.xid == c.window; });
+            if (it == stacking_.end()) {
+                stackingDirty_ = true;
+            } else {
+                TopLevel moved = *it;
+                moved.x = c.x, moved.y = c.y;
+                moved.cx = c.width + 2 * c.border_width, moved.cy = c.height + 2 * c.border_width;
+                moved.overrideRedirect = c.override_redirect;
+                stacking_.erase(it);
+                auto below = c.above == None ? stacking_.begin()
+                                             : std::find_if(stacking_.begin(), stacking_.end(),
+                                                            [&](const TopLevel& t) {
+                                                                return t.xid == c.above;
+                                                            });
+                if (c.above != None && below == stacking_.end()) stackingDirty_ = true;
+                else stacking_.insert(c.above == None ? below : below + 1, moved);
+            }
+            markFrame(c.window);
+            return true;
+        }
+        if (auto it = tracked_.find(c.window); it != tracked_.end()) {
+            it->second.geometryDirty = true;
+            return true;
+        }
+        markFrame(c.window);
+        return false;
+    }
+    case MapNotify:
+    case UnmapNotify: {
+        Window w = ev.type == MapNotify ? ev.xmap.window : ev.xunmap.window;
+        Window parent = ev.type == MapNotify ? ev.xmap.event : ev.xunmap.event;
+        if (parent == be_.root) {
+            if (TopLevel* t = topLevel(w)) t->mapped = ev.type == MapNotify;
+            else stackingDirty_ = true;
+        }
+        if (auto it = tracked_.find(w); it != tracked_.end()) {
+            it->second.stateDirty = true;
+            it->second.geometryDirty = true;
+        }
+        return parent == be_.root || tracked_.count(w);
+    }
+    case CreateNotify:
+        if (ev.xcreatewindow.parent == be_.root) {
+            const XCreateWindowEvent& c = ev.xcreatewindow;
+            stacking_.push_back(TopLevel{c.window, c.x, c.y, c.width + 2 * c.border_width,
+                                         c.height + 2 * c.border_width, false,
+                                         bool(c.override_redirect)});
+            return true;
+        }
+        return false;
+    case ReparentNotify: {
+        const XReparentEvent& r = ev.xreparent;
+        if (r.event == be_.root || r.parent == be_.root) stackingDirty_ = true;
+        if (auto it = tracked_.find(r.window); it != tracked_.end()) {
+            // Re-managed (for instance by a restarted window manager): find its new frame.
+            it->second.frame = rootChildOf(r.window);
+            if (it->second.frame && it->second.frame != r.window)
+                XSelectInput(be_.dpy, it->second.frame, StructureNotifyMask);
+            it->second.geometryDirty = it->second.stateDirty = true;
+        }
+        return r.event == be_.root || tracked_.count(r.window);
+    }
+    case DestroyNotify: {
+        const XDestroyWindowEvent& d = ev.xdestroywindow;
+        if (d.event == be_.root)
+            std::erase_if(stacking_, [&](const TopLevel& t) { return t.xid == d.window; });
+        if (auto it = tracked_.find(d.window); it != tracked_.end() && !it->second.gone) {
+            it->second.gone = true;
+            BackendEvent be;
+            be.type = BackendEvent::Type::ForeignGone;
+            be.window = d.window;
+            out.push_back(be);
+        }
+        if (d.window == active_) activeDirty_ = true;
+        return d.event == be_.root || d.event == d.window;
+    }
+    case CirculateNotify:
+        stackingDirty_ = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace pm::x11
