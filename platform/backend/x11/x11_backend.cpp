@@ -22,6 +22,8 @@ int onXError(Display*, XErrorEvent*) { return 0; }
 // profile is only ever replaced by rename, so ending here cannot damage it.
 int onXIOError(Display*) { _exit(3); }
 
+X11Backend* current = nullptr;
+
 } // namespace
 
 void internAtoms(Display* dpy, Atoms& a) {
@@ -73,9 +75,11 @@ X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
     internAtoms(dpy, atoms);
     XSelectInput(dpy, root, PropertyChangeMask | SubstructureNotifyMask);
     tracker_.start();
+    current = this;
 }
 
 X11Backend::~X11Backend() {
+    if (current == this) current = nullptr;
     for (auto& [xid, w] : ours_) {
         if (w.image) {
             w.image->data = nullptr; // the pixels belong to `shadow`
@@ -232,6 +236,15 @@ void X11Backend::setPointerPos(POINTL pos) {
 }
 
 } // namespace x11
+
+X11Stats x11Stats() {
+    X11Stats s;
+    if (x11::current) {
+        s.requests = XNextRequest(x11::current->dpy) - 1;
+        s.roundTrips = x11::current->roundTrips;
+    }
+    return s;
+}
 
 std::shared_ptr<Backend> createX11Backend() {
     Display* dpy = XOpenDisplay(nullptr);

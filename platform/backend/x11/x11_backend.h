@@ -9,4 +9,12 @@
 namespace pm {
 // Connects to $DISPLAY; null when no display can be opened.
 std::shared_ptr<Backend> createX11Backend();
+
+// What the X11 backend has cost the server so far, for tests and benchmarks:
+// requests sent and requests that waited for a reply. Zeros with no backend.
+struct X11Stats {
+    unsigned long requests = 0;
+    unsigned long roundTrips = 0;
+};
+X11Stats x11Stats();
 } // namespace pm

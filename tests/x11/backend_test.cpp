@@ -1,0 +1,213 @@
+// The window manager over the X11 backend, on a private Xvfb with openbox and
+// two terminals: other applications' windows as the program sees them, our
+// windows on the screen, the task-list entry, and what an idle query costs.
+#include <gtest/gtest.h>
+
+#include <pm/gpi.h>
+#include <pm/virtual.h>
+#include <pm/win.h>
+
+#include "backend/x11/x11_backend.h"
+// Xlib last: its macros (None, Bool, Status) would break the headers above.
+#include "xdesktop.h"
+
+#include <X11/Xatom.h>
+
+namespace {
+
+using xtest::XDesktop;
+
+XDesktop* desk = nullptr;
+Window termA = 0, termB = 0;
+
+class X11Backend : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!xtest::desktopToolsPresent()) return;
+        desk = new XDesktop;
+        if (!desk->start(1024, 768)) return;
+        termA = desk->startTerminal("alpha", 60, 200, 70, 16);
+        termB = desk->startTerminal("beta", 500, 100, 50, 12);
+    }
+    static void TearDownTestSuite() {
+        delete desk;
+        desk = nullptr;
+    }
+    void SetUp() override {
+        if (!desk || !termA || !termB) GTEST_SKIP() << "no Xvfb/openbox/xterm";
+        pmUseDisplay();
+        hab = WinInitialize(0);
+        ASSERT_NE(hab, NULLHANDLE);
+        hmq = WinCreateMsgQueue(hab, 0);
+        WinRegisterClass(hab, "Pump", WinDefWindowProc, 0, 0);
+        pump = WinCreateWindow(HWND_DESKTOP, "Pump", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+        ASSERT_NE(pump, NULLHANDLE);
+    }
+    void TearDown() override {
+        if (!hab) return;
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+    }
+    // Dispatches what the desktop has sent until `done` holds (or 5 s pass).
+    template <class F> bool pumpUntil(F done) {
+        QMSG q;
+        for (int i = 0; i < 500; ++i) {
+            while (WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
+            if (done()) return true;
+            // Wait for the desktop's next event, or 10 ms at most.
+            WinStartTimer(hab, pump, 1, 10);
+            if (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &q);
+            WinStopTimer(hab, pump, 1);
+        }
+        return done();
+    }
+    static bool sameRect(const SWP& swp, const XDesktop::Rect& r) {
+        return swp.x == r.x && swp.y == r.y && swp.cx == r.cx && swp.cy == r.cy;
+    }
+    HAB hab = NULLHANDLE;
+    HMQ hmq = NULLHANDLE;
+    HWND pump = NULLHANDLE;
+};
+
+TEST_F(X11Backend, ActiveWindowIsTheFramedTerminal) {
+    for (Window term : {termA, termB}) {
+        ASSERT_TRUE(desk->activate(term));
+        XDesktop::Rect want = desk->frameOf(term);
+        SWP swp{};
+        ASSERT_TRUE(pumpUntil([&] {
+            HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+            return active && WinQueryWindowPos(active, &swp) && sameRect(swp, want);
+        })) << "frame " << want.x << "," << want.y << " " << want.cx << "x" << want.cy << " got " << swp.x
+            << "," << swp.y << " " << swp.cx << "x" << swp.cy;
+        EXPECT_TRUE(WinIsWindowShowing(WinQueryActiveWindow(HWND_DESKTOP)));
+    }
+}
+
+TEST_F(X11Backend, AMovedWindowIsFollowedFromEvents) {
+    ASSERT_TRUE(desk->activate(termA));
+    ASSERT_TRUE(desk->moveFrame(termA, 120, 300));
+    XDesktop::Rect want = desk->frameOf(termA);
+    SWP swp{};
+    EXPECT_TRUE(pumpUntil([&] {
+        HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+        return active && WinQueryWindowPos(active, &swp) && sameRect(swp, want);
+    }));
+}
+
+TEST_F(X11Backend, QueriesWhileNothingChangesCostTheServerNothing) {
+    ASSERT_TRUE(desk->activate(termB));
+    SWP swp{};
+    ASSERT_TRUE(pumpUntil([&] {
+        HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+        return active && WinQueryWindowPos(active, &swp) && sameRect(swp, desk->frameOf(termB));
+    }));
+    pm::X11Stats before = pm::x11Stats();
+    for (int tick = 0; tick < 50; ++tick) {
+        HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+        WinIsWindowShowing(active);
+        WinQueryWindowPos(active, &swp);
+        WinQueryWindowPos(HWND_DESKTOP, &swp);
+    }
+    pm::X11Stats after = pm::x11Stats();
+    EXPECT_EQ(after.requests, before.requests);
+    EXPECT_EQ(after.roundTrips, before.roundTrips);
+}
+
+MRESULT EXPENTRY paintRed(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        RECTL r;
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
+        WinQueryWindowRect(hwnd, &r);
+        WinFillRect(hps, &r, CLR_RED);
+        WinEndPaint(hps);
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(X11Backend, OurWindowShowsItsPixelsAboveTheActiveWindow) {
+    ASSERT_TRUE(desk->activate(termA));
+    XDesktop::Rect f = desk->frameOf(termA);
+    ASSERT_TRUE(WinRegisterClass(hab, "Red", paintRed, CS_SYNCPAINT, 0));
+    HWND h = WinCreateWindow(HWND_DESKTOP, "Red", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    ASSERT_NE(h, NULLHANDLE);
+    LONG x = LONG(f.x + 10), y = LONG(f.y + f.cy - 20);
+    ASSERT_TRUE(WinSetWindowPos(h, HWND_TOP, x, y, 30, 40, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER));
+    EXPECT_TRUE(pumpUntil([&] { return desk->pixel(x + 5, y + 5) == 0xFF0000; }))
+        << std::hex << desk->pixel(x + 5, y + 5);
+    EXPECT_TRUE(pumpUntil([&] { return desk->pixel(x + 29, y + 39) == 0xFF0000; }));
+    EXPECT_NE(desk->pixel(x + 30, y + 5), 0xFF0000u);
+    WinShowWindow(h, FALSE);
+    EXPECT_TRUE(pumpUntil([&] { return desk->pixel(x + 5, y + 5) != 0xFF0000; }));
+    WinDestroyWindow(h);
+}
+
+TEST_F(X11Backend, MinimisedAndCoveredWindowsAreNotShowing) {
+    ASSERT_TRUE(desk->activate(termA));
+    HWND a = NULLHANDLE;
+    ASSERT_TRUE(pumpUntil([&] { return (a = WinQueryActiveWindow(HWND_DESKTOP)) != NULLHANDLE; }));
+    ASSERT_TRUE(WinIsWindowShowing(a));
+    // Iconify through the window manager, then bring it back.
+    desk->run({"xdotool", "windowminimize", "--sync", std::to_string(termA)});
+    EXPECT_TRUE(pumpUntil([&] { return !WinIsWindowShowing(a); }));
+    ASSERT_TRUE(desk->activate(termA));
+    EXPECT_TRUE(pumpUntil([&] { return WinIsWindowShowing(a); }));
+}
+
+TEST_F(X11Backend, CloseFromTheTaskListEndsTheLoop) {
+    FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TASKLIST, 0, 0};
+    HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "perchkin-task", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
+                                 &fcd, nullptr);
+    ASSERT_NE(frame, NULLHANDLE);
+    Window task = 0;
+    ASSERT_TRUE(pumpUntil([&] {
+        Window found = 0;
+        Atom type;
+        int format;
+        unsigned long n, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(desk->dpy, DefaultRootWindow(desk->dpy),
+                               XInternAtom(desk->dpy, "_NET_CLIENT_LIST", False), 0, 1024, False, XA_WINDOW,
+                               &type, &format, &n, &after, &data) == Success && data) {
+            for (unsigned long i = 0; i < n; ++i) {
+                char* name = nullptr;
+                Window w = Window(reinterpret_cast<long*>(data)[i]);
+                if (XFetchName(desk->dpy, w, &name) && name) {
+                    if (std::string(name) == "perchkin-task") found = w;
+                    XFree(name);
+                }
+            }
+            XFree(data);
+        }
+        task = found;
+        return found != 0;
+    })) << "the frame is not listed among the running applications";
+    desk->closeWindow(task);
+    QMSG q;
+    bool ended = false;
+    WinStartTimer(hab, frame, 1, 5000); // a way out if the close never comes
+    while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) {
+        if (q.msg == WM_TIMER) break;
+        WinDispatchMsg(hab, &q);
+    }
+    ended = q.msg == WM_QUIT;
+    EXPECT_TRUE(ended);
+}
+
+} // namespace
+
+namespace {
+TEST_F(X11Backend, AWindowCoveredByAnotherIsNotShowing) {
+    ASSERT_TRUE(desk->activate(termA));
+    HWND a = NULLHANDLE;
+    ASSERT_TRUE(pumpUntil([&] { return (a = WinQueryActiveWindow(HWND_DESKTOP)) != NULLHANDLE; }));
+    ASSERT_TRUE(WinIsWindowShowing(a));
+    // A terminal over the whole screen hides the first one completely.
+    Window big = desk->startTerminal("gamma", 0, 0, 200, 80);
+    ASSERT_NE(big, 0u);
+    ASSERT_TRUE(desk->activate(big));
+    EXPECT_TRUE(pumpUntil([&] { return !WinIsWindowShowing(a); }));
+    ASSERT_TRUE(desk->activate(termA));
+    EXPECT_TRUE(pumpUntil([&] { return WinIsWindowShowing(a); }));
+}
+} // namespace

@@ -1,0 +1,312 @@
+#include "xdesktop.h"
+
+#include "common/png.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace xtest {
+namespace {
+
+long long nowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+bool onPath(const char* name) {
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(':', start);
+        std::string dir = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return false;
+}
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+Atom atom(Display* d, const char* name) { return XInternAtom(d, name, False); }
+
+bool cardinals(Display* d, Window w, const char* prop, Atom type, std::vector<long>& out) {
+    out.clear();
+    Atom actual;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, atom(d, prop), 0, 4096, False, type, &actual, &format, &n, &after,
+                           &data) != Success)
+        return false;
+    if (data && format == 32) out.assign((long*)data, (long*)data + n);
+    if (data) XFree(data);
+    return !out.empty();
+}
+
+void sendWmMessage(Display* d, Window w, const char* type, long a0, long a1 = 0, long a2 = 0) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = atom(d, type);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = a0;
+    ev.xclient.data.l[1] = a1;
+    ev.xclient.data.l[2] = a2;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &ev);
+    XFlush(d);
+}
+} // namespace
+
+bool desktopToolsPresent() { return onPath("Xvfb") && onPath("openbox") && onPath("xterm"); }
+
+XDesktop::~XDesktop() { stop(); }
+
+pid_t XDesktop::spawn(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    return rc == 0 ? pid : 0;
+}
+
+int XDesktop::run(const std::vector<std::string>& argv) {
+    pid_t pid = spawn(argv);
+    if (!pid) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool XDesktop::start(int cx, int cy, bool windowManager) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::string screen = std::to_string(cx) + "x" + std::to_string(cy) + "x24";
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     screen, "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawnp(&server_, "Xvfb", &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return false;
+    }
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    long long deadline = nowMs() + 15000;
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        long long left = deadline - nowMs();
+        if (left <= 0 || poll(&p, 1, int(left)) <= 0) break;
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) return false;
+    display = ":" + number;
+    setenv("DISPLAY", display.c_str(), 1);
+    dpy = XOpenDisplay(display.c_str());
+    if (!dpy) return false;
+    XSetErrorHandler(ignoreErrors);
+    XSelectInput(dpy, DefaultRootWindow(dpy), PropertyChangeMask | SubstructureNotifyMask);
+    width = cx;
+    height = cy;
+    return !windowManager || startWindowManager();
+}
+
+bool XDesktop::waitFor(bool (*cond)(XDesktop&, void*), void* ctx, int ms) {
+    long long deadline = nowMs() + ms;
+    for (;;) {
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+        }
+        if (cond(*this, ctx)) return true;
+        long long left = deadline - nowMs();
+        if (left <= 0) return false;
+        // Wake on the next event of the root, or at the latest every 50 ms for
+        // changes that send none to us (another client's windows).
+        pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+        poll(&p, 1, int(left < 50 ? left : 50));
+    }
+}
+
+bool XDesktop::startWindowManager() {
+    wm_ = spawn({"openbox", "--sm-disable"});
+    if (!wm_) return false;
+    return waitFor(
+        [](XDesktop& d, void*) {
+            std::vector<long> v;
+            return cardinals(d.dpy, DefaultRootWindow(d.dpy), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW,
+                             v);
+        },
+        nullptr);
+}
+
+void XDesktop::killWindowManager() {
+    if (!wm_) return;
+    kill(wm_, SIGKILL);
+    waitpid(wm_, nullptr, 0);
+    wm_ = 0;
+    XDeleteProperty(dpy, DefaultRootWindow(dpy), atom(dpy, "_NET_SUPPORTING_WM_CHECK"));
+    XSync(dpy, False);
+}
+
+void XDesktop::killServer() {
+    if (!server_) return;
+    kill(server_, SIGKILL);
+    waitpid(server_, nullptr, 0);
+    server_ = 0;
+}
+
+void XDesktop::stop() {
+    for (pid_t p : pids_) kill(p, SIGTERM);
+    for (pid_t p : pids_) waitpid(p, nullptr, 0);
+    pids_.clear();
+    if (wm_) {
+        kill(wm_, SIGTERM);
+        waitpid(wm_, nullptr, 0);
+        wm_ = 0;
+    }
+    if (dpy && server_) XCloseDisplay(dpy);
+    dpy = nullptr;
+    killServer();
+}
+
+Window XDesktop::startTerminal(const std::string& title, int x, int y, int cols, int rows) {
+    std::string geometry = std::to_string(cols) + "x" + std::to_string(rows) + "+" +
+                           std::to_string(x) + "+" + std::to_string(y);
+    pid_t pid = spawn({"xterm", "-T", title, "-geometry", geometry, "-e", "sh", "-c",
+                       "while :; do sleep 3600; done"});
+    if (!pid) return 0;
+    pids_.push_back(pid);
+    struct Find {
+        std::string title;
+        Window found = 0;
+    } find{title};
+    bool ok = waitFor(
+        [](XDesktop& d, void* ctx) {
+            auto* f = static_cast<Find*>(ctx);
+            std::vector<long> clients;
+            cardinals(d.dpy, DefaultRootWindow(d.dpy), "_NET_CLIENT_LIST", XA_WINDOW, clients);
+            for (long c : clients) {
+                char* name = nullptr;
+                if (XFetchName(d.dpy, Window(c), &name) && name) {
+                    bool same = f->title == name;
+                    XFree(name);
+                    XWindowAttributes a;
+                    if (same && XGetWindowAttributes(d.dpy, Window(c), &a) &&
+                        a.map_state == IsViewable) {
+                        f->found = Window(c);
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        &find);
+    return ok ? find.found : 0;
+}
+
+Window XDesktop::activeClient() {
+    std::vector<long> v;
+    return cardinals(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW", XA_WINDOW, v) ? Window(v[0])
+                                                                                      : 0;
+}
+
+bool XDesktop::activate(Window client) {
+    sendWmMessage(dpy, client, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+    return waitFor([](XDesktop& d, void* c) { return d.activeClient() == *(Window*)c; }, &client);
+}
+
+XDesktop::Rect XDesktop::frameOf(Window client) {
+    int x = 0, y = 0;
+    Window child, r;
+    int gx, gy;
+    unsigned w = 0, h = 0, b, depth;
+    XGetGeometry(dpy, client, &r, &gx, &gy, &w, &h, &b, &depth);
+    XTranslateCoordinates(dpy, client, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    std::vector<long> e;
+    long l = 0, rt = 0, t = 0, bt = 0;
+    if (cardinals(dpy, client, "_NET_FRAME_EXTENTS", XA_CARDINAL, e) && e.size() >= 4)
+        l = e[0], rt = e[1], t = e[2], bt = e[3];
+    long fx = x - l, fy = y - t, fcx = long(w) + l + rt, fcy = long(h) + t + bt;
+    return Rect{fx, height - (fy + fcy), fcx, fcy};
+}
+
+bool XDesktop::moveFrame(Window client, int x, int y) {
+    // Openbox places the frame's top-left at the requested position.
+    XMoveWindow(dpy, client, x, height - y - int(frameOf(client).cy));
+    XFlush(dpy);
+    struct Want {
+        Window w;
+        int x;
+    } want{client, x};
+    return waitFor([](XDesktop& d, void* c) {
+        auto* w = static_cast<Want*>(c);
+        return d.frameOf(w->w).x == w->x;
+    }, &want);
+}
+
+bool XDesktop::maximize(Window client) {
+    sendWmMessage(dpy, client, "_NET_WM_STATE", 1, long(atom(dpy, "_NET_WM_STATE_MAXIMIZED_VERT")),
+                  long(atom(dpy, "_NET_WM_STATE_MAXIMIZED_HORZ")));
+    return waitFor([](XDesktop& d, void* c) { return d.frameOf(*(Window*)c).cx >= d.width; },
+                   &client);
+}
+
+bool XDesktop::closeWindow(Window client) {
+    sendWmMessage(dpy, client, "_NET_CLOSE_WINDOW", CurrentTime, 2);
+    return true;
+}
+
+unsigned long XDesktop::pixel(int x, int y) {
+    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x, height - 1 - y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return 0xFFFFFFFF;
+    unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+    XDestroyImage(img);
+    return p;
+}
+
+bool XDesktop::savePng(const std::string& path) {
+    XImage* img =
+        XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!img) return false;
+    pm::Surface s(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            s.at(x, height - 1 - y) = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
+    XDestroyImage(img);
+    return pm::writePng(s, path.c_str());
+}
+
+} // namespace xtest
