@@ -90,6 +90,26 @@ TEST_F(Codepage, Cp943SubstitutionIsDetected) {
     EXPECT_FALSE(fits("\xC3\xBC"));
 }
 
+TEST_F(Codepage, EveryCodepageOfTheLocaleTableConverts) {
+    struct Case {
+        ULONG cp;
+        std::string text, bytes;
+    } cases[] = {
+        {866, "\xD0\x96", "\x86"},         {869, "\xCE\xA9", "\xD5"},
+        {936, "\xE4\xB8\xAD", "\xD6\xD0"}, {949, "\xED\x95\x9C", "\xC7\xD1"},
+        {950, "\xE4\xB8\xAD", "\xA4\xA4"}, {943, "\xE4\xB8\xAD", "\x92\x86"},
+        {850, "\xC3\xA9", "\x82"},
+    };
+    for (const Case& c : cases) {
+        pmDosSetProcessCp(c.cp);
+        ASSERT_TRUE(uconvInit()) << c.cp;
+        EXPECT_EQ(processCp(), c.cp);
+        EXPECT_EQ(toCp(c.text + "!"), c.bytes + "!") << c.cp;
+        EXPECT_TRUE(fits(c.text)) << c.cp;
+        uconvTerm();
+    }
+}
+
 TEST_F(Codepage, DestinationLimits) {
     pmDosSetProcessCp(943);
     ASSERT_TRUE(uconvInit());
