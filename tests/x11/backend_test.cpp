@@ -13,6 +13,8 @@
 
 #include <X11/Xatom.h>
 
+#include <csignal>
+
 namespace {
 
 using xtest::XDesktop;
@@ -209,5 +211,46 @@ TEST_F(X11Backend, AWindowCoveredByAnotherIsNotShowing) {
     EXPECT_TRUE(pumpUntil([&] { return !WinIsWindowShowing(a); }));
     ASSERT_TRUE(desk->activate(termA));
     EXPECT_TRUE(pumpUntil([&] { return WinIsWindowShowing(a); }));
+}
+} // namespace
+
+namespace {
+TEST_F(X11Backend, TermSignalEndsTheLoopThroughTheTaskEntry) {
+    FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TASKLIST, 0, 0};
+    HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "perchkin-term", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
+                                 &fcd, nullptr);
+    ASSERT_NE(frame, NULLHANDLE);
+    raise(SIGTERM);
+    WinStartTimer(hab, frame, 1, 5000); // a way out if the signal is lost
+    QMSG q;
+    while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) {
+        if (q.msg == WM_TIMER) break;
+        WinDispatchMsg(hab, &q);
+    }
+    EXPECT_EQ(q.msg, ULONG(WM_QUIT));
+}
+
+ULONG lastButton = 0;
+MRESULT EXPENTRY recordButtons(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN) lastButton = msg;
+    return paintRed(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(X11Backend, TheRightButtonIsButtonTwo) {
+    ASSERT_TRUE(WinRegisterClass(hab, "Buttons", recordButtons, CS_SYNCPAINT, 0));
+    HWND h = WinCreateWindow(HWND_DESKTOP, "Buttons", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    ASSERT_TRUE(WinSetWindowPos(h, HWND_TOP, 300, 300, 40, 40, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER));
+    ASSERT_TRUE(pumpUntil([&] { return desk->pixel(310, 310) == 0xFF0000; }));
+    // X counts from the top: desktop y 310 is row 768 - 1 - 310.
+    struct Case {
+        const char* xButton;
+        ULONG want;
+    } cases[] = {{"1", WM_BUTTON1DOWN}, {"3", WM_BUTTON2DOWN}, {"2", WM_BUTTON3DOWN}};
+    for (const Case& c : cases) {
+        lastButton = 0;
+        desk->run({"xdotool", "mousemove", "310", std::to_string(768 - 1 - 310), "click", c.xButton});
+        EXPECT_TRUE(pumpUntil([&] { return lastButton == c.want; })) << "X button " << c.xButton;
+    }
+    WinDestroyWindow(h);
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,6 +24,11 @@ int onXError(Display*, XErrorEvent*) { return 0; }
 int onXIOError(Display*) { _exit(3); }
 
 X11Backend* current = nullptr;
+
+// A polite request to end (logout, kill -TERM): answered like Close in the
+// task list, so the program shuts down in its usual order.
+volatile sig_atomic_t endRequested = 0;
+void onEndSignal(int) { endRequested = 1; }
 
 } // namespace
 
@@ -102,6 +108,16 @@ int64_t X11Backend::now() {
 }
 
 bool X11Backend::pollEvent(BackendEvent& ev) {
+    if (endRequested) {
+        endRequested = 0;
+        BackendEvent close;
+        close.type = BackendEvent::Type::Quit;
+        if (!taskOf_.empty()) {
+            close.type = BackendEvent::Type::CloseRequest;
+            close.window = taskOf_.begin()->first;
+        }
+        queue_.push_back(close);
+    }
     while (queue_.empty() && XPending(dpy) > 0) {
         XEvent xev;
         XNextEvent(dpy, &xev);
@@ -114,7 +130,7 @@ bool X11Backend::pollEvent(BackendEvent& ev) {
 }
 
 bool X11Backend::wait(int64_t deadline) {
-    if (!queue_.empty() || XPending(dpy) > 0) return true;
+    if (endRequested || !queue_.empty() || XPending(dpy) > 0) return true;
     XFlush(dpy);
     int timeout = -1;
     if (deadline >= 0) {
@@ -163,11 +179,12 @@ void X11Backend::translate(XEvent& ev) {
     case ButtonPress:
     case ButtonRelease:
         lastTime_ = ev.xbutton.time;
+        // X numbers the middle button 2 and the right one 3; PM the other way round.
         if (ev.xbutton.button >= 1 && ev.xbutton.button <= 3)
             mouseEvent(ev.type == ButtonPress ? BackendEvent::Type::ButtonDown
                                               : BackendEvent::Type::ButtonUp,
                        ev.xbutton.window, ev.xbutton.x_root, ev.xbutton.y_root,
-                       int(ev.xbutton.button));
+                       ev.xbutton.button == 1 ? 1 : ev.xbutton.button == 3 ? 2 : 3);
         break;
     case KeyPress:
         lastTime_ = ev.xkey.time;
@@ -181,6 +198,11 @@ void X11Backend::translate(XEvent& ev) {
             be.window = nativeOf(ev.xclient.window);
             queue_.push_back(be);
         }
+        break;
+    case MapNotify:
+        // A restarted window manager maps what it finds; the task-list entry
+        // goes back to being an icon.
+        if (taskOwner_.count(ev.xmap.window)) XIconifyWindow(dpy, ev.xmap.window, screen);
         break;
     case ConfigureNotify:
         if (auto it = ours_.find(ev.xconfigure.window);
@@ -251,6 +273,11 @@ std::shared_ptr<Backend> createX11Backend() {
     if (!dpy) return nullptr;
     XSetErrorHandler(x11::onXError);
     XSetIOErrorHandler(x11::onXIOError);
+    struct sigaction sa {};
+    sa.sa_handler = x11::onEndSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
     return std::make_shared<x11::X11Backend>(dpy);
 }
 
