@@ -1,0 +1,91 @@
+// Making and releasing every window and drawing surface, in a fixed order.
+#include <pm/gpi.h>
+
+#include "app/host.h"
+
+#include "app/paths.h"
+#include "balloon/balloon.h"
+#include "character/perch.h"
+#include "character/pictures.h"
+#include "character/touch.h"
+#include "shapewin/shapewin.h"
+
+HWND hwndHost = NULLHANDLE;
+PFNWP oldFrameProc = NULL;
+HWND hwndCharacter = NULLHANDLE;
+HWND hwndBalloon = NULLHANDLE;
+HWND hmenuPopup = NULLHANDLE;
+
+// The icon sent to the host window; the frame does not own it.
+static HPOINTER hptrIcon = NULLHANDLE;
+
+void createHost(void) {
+    FRAMECDATA fcd = {};
+    fcd.cb = sizeof(FRAMECDATA);
+    fcd.flCreateFlags = FCF_ICON | FCF_TASKLIST;
+    fcd.hmodResources = 0;
+    fcd.idResources = 1;
+    hwndHost = WinCreateWindow(HWND_DESKTOP, WC_FRAME, appName, 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP,
+                               0, &fcd, NULL);
+    if (!hwndHost) return;
+    oldFrameProc = WinSubclassWindow(hwndHost, hostWndProc);
+    hptrIcon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 1);
+    WinSendMsg(hwndHost, WM_SETICON, MPFROMLONG(hptrIcon), 0);
+}
+
+static HWND createShape(HBITMAP hbm, HPS hps, ULONG id) {
+    BITMAPINFOHEADER2 bmp = {};
+    bmp.cbFix = sizeof(BITMAPINFOHEADER2);
+    GpiQueryBitmapInfoHeader(hbm, &bmp);
+    SHAPEWIN shape = {};
+    shape.cx = SHORT(bmp.cx);
+    shape.cy = SHORT(bmp.cy);
+    shape.hpsMask = hps;
+    shape.hpsDraw = hps;
+    return WinCreateWindow(HWND_DESKTOP, "ShapeWin", "", 0, 0, 0, 0, 0, hwndHost, HWND_TOP, id,
+                           &shape, NULL);
+}
+
+void createShapes(HAB hab) {
+    if (!hwndHost || !framePS || !hpsBalloon) return;
+    WinRegisterClass(hab, "ShapeWin", ShapeWinProc, 0, 4);
+    hwndCharacter = createShape(frameBitmap, framePS, 0);
+    hwndBalloon = createShape(hbmBalloon, hpsBalloon, 1);
+}
+
+BOOL createAll(HAB hab) {
+    hptrStroke = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 11);
+    hptrPoke = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 10);
+    if (!createFrameBuffer(hab)) return FALSE;
+    if (!balloonCreate(hab)) return FALSE;
+    createHost();
+    createShapes(hab);
+    if (hwndHost && hwndCharacter && hwndBalloon) {
+        perch();
+        if (WinStartTimer(hab, hwndHost, ANIME_TIMER, TICK_MS)) return TRUE;
+    }
+    destroyAll(hab);
+    return FALSE;
+}
+
+static void destroyWindow(HWND* phwnd) {
+    if (*phwnd) WinDestroyWindow(*phwnd);
+    *phwnd = NULLHANDLE;
+}
+
+void destroyAll(HAB hab) {
+    if (hwndHost) WinStopTimer(hab, hwndHost, ANIME_TIMER);
+    destroyFrameBuffer();
+    balloonDestroy();
+    if (hptrStroke) WinDestroyPointer(hptrStroke);
+    hptrStroke = NULLHANDLE;
+    if (hptrPoke) WinDestroyPointer(hptrPoke);
+    hptrPoke = NULLHANDLE;
+    destroyWindow(&hwndCharacter);
+    destroyWindow(&hwndBalloon);
+    destroyWindow(&hwndHost);
+    hmenuPopup = NULLHANDLE; // went with its owner
+    oldFrameProc = NULL;
+    if (hptrIcon) WinDestroyPointer(hptrIcon);
+    hptrIcon = NULLHANDLE;
+}

@@ -1,0 +1,3 @@
+#include "app/words.h"
+
+LONG fullRedraw = 1;

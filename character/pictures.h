@@ -1,0 +1,40 @@
+// The six character pictures and the frame buffer that the character window
+// shows. The animation changes what is shown by copying a picture, or only
+// its face, into the frame buffer.
+#pragma once
+
+#include <pm/gpi.h>
+#include <pm/win.h>
+
+// Resource ids; pictures[id - BMP_IDLE] holds each.
+#define BMP_IDLE 20
+#define BMP_FUNI 21
+#define BMP_FUNI_BLINK 22
+#define BMP_NADE_A 23
+#define BMP_NADE_B 24
+#define BMP_BLINK 25
+#define PICTURE_COUNT 6
+
+#define PICTURE(id) (pictures[(id)-BMP_IDLE])
+
+// The face in every picture: columns 12 to 51, rows 65 to 95.
+extern const RECTL FACE_RECT;
+
+extern HBITMAP pictures[PICTURE_COUNT];
+extern HDC frameDC;
+extern HPS framePS;
+extern HBITMAP frameBitmap;
+
+HBITMAP loadPicture(HAB hab, ULONG id);
+// All six or none.
+BOOL loadPictures(HAB hab);
+BOOL picturesComplete(void);
+void freePictures(void);
+
+// The frame buffer starts out holding BMP_IDLE.
+BOOL createFrameBuffer(HAB hab);
+void destroyFrameBuffer(void);
+
+// Copy into the frame buffer and repaint the character window where it changed.
+void showWhole(HBITMAP hbm);
+void showFace(HBITMAP hbm);

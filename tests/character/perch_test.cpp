@@ -1,0 +1,192 @@
+// Perching on the active window of a virtual desktop: where the character
+// sits, when a window does not qualify, and that an unchanged desktop costs
+// no window call at all (the display's transaction record shows every one).
+#include "app/host.h"
+#include "character/perch.h"
+#include "character/pictures.h"
+#include "settings/profile.h"
+#include "shapewin/shapewin.h"
+
+#include <pm/virtual.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr LONG SCREEN_CX = 1024, SCREEN_CY = 768;
+
+class Perching : public ::testing::Test {
+  protected:
+    HAB hab = NULLHANDLE;
+    HMQ hmq = NULLHANDLE;
+    void SetUp() override {
+        pmUseVirtualDesktop(SCREEN_CX, SCREEN_CY);
+        hab = WinInitialize(0);
+        hmq = WinCreateMsgQueue(hab, 0);
+        perchTarget = perchActive = NULLHANDLE;
+        perchShown = FALSE;
+        perchX = perchY = 0;
+        posRatio = 20;
+        fRegionClass = FALSE; // each test is a new session, without classes
+        ASSERT_TRUE(loadPictures(hab));
+        ASSERT_TRUE(createAll(hab));
+    }
+    void TearDown() override {
+        destroyAll(hab);
+        freePictures();
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+        pmUseDisplay();
+        posRatio = 20;
+    }
+    ULONG window(LONG x, LONG y, LONG cx, LONG cy, bool activate = true) {
+        ULONG id = vdCreateForeign("Window", x, y, cx, cy);
+        if (activate) vdActivate(id);
+        return id;
+    }
+    static SWP pos(HWND hwnd) {
+        SWP swp{};
+        WinQueryWindowPos(hwnd, &swp);
+        return swp;
+    }
+    static bool characterShown() { return WinIsWindowVisible(hwndCharacter) || pieceVisible(); }
+    static bool pieceVisible() {
+        // The character window itself never shows; its pieces do.
+        SWP swp = pos(hwndCharacter);
+        POINTL p{swp.x + 32, swp.y + 100};
+        HWND hit = WinWindowFromPoint(HWND_DESKTOP, &p, TRUE);
+        return hit && hit != hwndCharacter && WinQueryWindow(hit, QW_OWNER) == hwndHost;
+    }
+};
+
+struct Placement {
+    LONG ratio, x, cx; // window left edge and width
+    LONG expectX;
+};
+
+class Ratios : public Perching, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(Ratios, PutTheCharacterAlongTheTopEdge) {
+    const Placement& p = GetParam();
+    posRatio = p.ratio;
+    window(p.x, 200, p.cx, 300);
+    perch();
+    SWP host = pos(hwndHost), character = pos(hwndCharacter);
+    EXPECT_EQ(host.x, p.expectX);
+    EXPECT_EQ(host.y, 200 + 300 - 28);
+    EXPECT_EQ(host.cx, 64);
+    EXPECT_EQ(host.cy, 120);
+    EXPECT_EQ(character.x, host.x);
+    EXPECT_EQ(character.y, host.y);
+    EXPECT_FALSE(WinIsWindowVisible(hwndHost));
+    EXPECT_TRUE(pieceVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Ratios,
+    ::testing::Values(Placement{0, 100, 864, 100}, Placement{20, 100, 864, 260},
+                      Placement{100, 100, 864, 900}, Placement{100, 300, 64, 300},
+                      Placement{50, 300, 40, 300}, Placement{100, 300, 65, 301},
+                      // the profile's value is used as stored, without overflow
+                      Placement{2000000000, 0, 900, 0x7FFFFFFF}),
+    [](const ::testing::TestParamInfo<Placement>& info) {
+        return "Ratio" + std::to_string(info.param.ratio) + "Width" + std::to_string(info.param.cx);
+    });
+
+TEST_F(Perching, RoomAboveTheWindowDecides) {
+    // The character's top would touch the screen's top at 92 pixels.
+    ULONG low = window(100, 300, 400, SCREEN_CY - 93 - 300);
+    perch();
+    EXPECT_TRUE(perchShown);
+    EXPECT_EQ(pos(hwndHost).y + 120, SCREEN_CY - 1);
+    vdDestroyForeign(low);
+    vdRunUntilIdle();
+    window(100, 300, 400, SCREEN_CY - 92 - 300);
+    perch();
+    EXPECT_FALSE(perchShown);
+    EXPECT_FALSE(pieceVisible());
+}
+
+TEST_F(Perching, AMaximisedWindowIsNoPlaceToSit) {
+    window(0, 0, SCREEN_CX, SCREEN_CY);
+    perch();
+    EXPECT_FALSE(perchShown);
+    EXPECT_FALSE(pieceVisible());
+}
+
+TEST_F(Perching, StaysOnTheLastWindowWhileTheActiveOneDoesNotQualify) {
+    ULONG a = window(100, 100, 400, 300);
+    perch();
+    SWP first = pos(hwndHost);
+    // B reaches the screen's top: active, but unsuitable, and A still shows.
+    window(600, 400, 300, SCREEN_CY - 400);
+    vdResetRecord();
+    perch();
+    EXPECT_EQ(vdBatchCount(), 1u) << "the change of active window raises the character once";
+    perch();
+    EXPECT_EQ(vdBatchCount(), 1u);
+    vdMoveForeign(a, 150, 120); // no longer followed
+    perch();
+    EXPECT_EQ(vdBatchCount(), 1u);
+    EXPECT_EQ(pos(hwndHost).x, first.x);
+    EXPECT_EQ(pos(hwndHost).y, first.y);
+    EXPECT_TRUE(pieceVisible());
+    // Back on A: it follows again.
+    vdActivate(a);
+    perch();
+    EXPECT_EQ(pos(hwndHost).x, 150 + 336 * 20 / 100);
+    EXPECT_EQ(pos(hwndHost).y, 120 + 300 - 28);
+}
+
+TEST_F(Perching, HidesOnceWhenNothingQualifiesAndThenMakesNoWindowCalls) {
+    ULONG a = window(100, 100, 400, 300);
+    perch();
+    ASSERT_TRUE(perchShown);
+    vdMinimizeForeign(a, TRUE);
+    vdResetRecord();
+    perch();
+    EXPECT_FALSE(perchShown);
+    EXPECT_FALSE(pieceVisible());
+    EXPECT_EQ(vdBatchCount(), 1u);
+    for (int i = 0; i < 10; ++i)
+        perch();
+    EXPECT_EQ(vdBatchCount(), 1u);
+    EXPECT_EQ(perchTarget, NULLHANDLE);
+    vdMinimizeForeign(a, FALSE);
+    perch();
+    EXPECT_TRUE(pieceVisible());
+}
+
+TEST_F(Perching, FollowsTheActiveWindowAndDoesNothingWhileItStaysPut) {
+    ULONG a = window(100, 100, 400, 300);
+    perch();
+    vdResetRecord();
+    for (int i = 0; i < 10; ++i)
+        perch();
+    EXPECT_EQ(vdBatchCount(), 0u);
+    EXPECT_EQ(vdPresentCount(), 0u);
+    vdMoveForeign(a, 200, 150);
+    perch();
+    EXPECT_EQ(vdBatchCount(), 1u) << "all pieces move in one transaction";
+    EXPECT_EQ(pos(hwndHost).x, 200 + 336 * 20 / 100);
+    ULONG b = window(500, 50, 300, 200);
+    perch();
+    EXPECT_EQ(perchTarget, vdForeignWindow(b));
+    EXPECT_EQ(pos(hwndHost).x, 500 + 236 * 20 / 100);
+    // Running the real timer over an unchanged desktop: still nothing.
+    vdResetRecord();
+    vdRunFor(2000);
+    EXPECT_EQ(vdBatchCount(), 0u);
+}
+
+TEST_F(Perching, AVanishedWindowHidesTheCharacter) {
+    ULONG a = window(100, 100, 400, 300);
+    perch();
+    vdDestroyForeign(a);
+    vdRunUntilIdle();
+    perch();
+    EXPECT_FALSE(perchShown);
+    EXPECT_FALSE(pieceVisible());
+}
+
+} // namespace
