@@ -1,0 +1,77 @@
+// The whole window set-up on a virtual desktop, as start-up makes it.
+#pragma once
+
+#include "app/host.h"
+#include "app/paths.h"
+#include "character/anime.h"
+#include "character/perch.h"
+#include "character/pictures.h"
+#include "character/touch.h"
+#include "settings/profile.h"
+#include "shapewin/shapewin.h"
+
+#include <pm/virtual.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+class HostFixture : public ::testing::Test {
+  protected:
+    static constexpr LONG SCREEN_CX = 1024, SCREEN_CY = 768;
+    HAB hab = NULLHANDLE;
+    HMQ hmq = NULLHANDLE;
+
+    void SetUp() override {
+        pmUseVirtualDesktop(SCREEN_CX, SCREEN_CY);
+        hab = WinInitialize(0);
+        hmq = WinCreateMsgQueue(hab, 0);
+        std::strcpy(appName, "perchkin");
+        // Each test is a new session: no classes, a character at rest.
+        fRegionClass = FALSE;
+        perchTarget = perchActive = NULLHANDLE;
+        perchShown = FALSE;
+        perchX = perchY = 0;
+        animeMode = MODE_IDLE;
+        animeCount = 0;
+        nadeSkip = nadeLeft = funiLeft = psyuLeft = funiCount = 0;
+        headHeld = chestHeld = FALSE;
+        posRatio = 20;
+        ASSERT_TRUE(loadPictures(hab));
+        ASSERT_TRUE(createAll(hab));
+    }
+    void TearDown() override {
+        destroyAll(hab);
+        freePictures();
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+        pmUseDisplay();
+    }
+    static SWP pos(HWND hwnd) {
+        SWP swp{};
+        WinQueryWindowPos(hwnd, &swp);
+        return swp;
+    }
+    static PSHAPEINFO shape(HWND hwnd) {
+        return static_cast<PSHAPEINFO>(WinQueryWindowPtr(hwnd, 0));
+    }
+    static bool piecesVisible(HWND hwnd) {
+        PSHAPEINFO p = shape(hwnd);
+        if (!p || !p->cRegion) return false;
+        for (ULONG i = 0; i < p->cRegion; ++i)
+            if (!WinIsWindowVisible(p->aRegion[i].hwnd)) return false;
+        return true;
+    }
+    static bool anyPieceVisible(HWND hwnd) {
+        PSHAPEINFO p = shape(hwnd);
+        for (ULONG i = 0; p && i < p->cRegion; ++i)
+            if (WinIsWindowVisible(p->aRegion[i].hwnd)) return true;
+        return false;
+    }
+    // Runs the loop as start-up does, until WM_QUIT.
+    void runLoop() {
+        QMSG qmsg;
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
+            WinDispatchMsg(hab, &qmsg);
+    }
+};
