@@ -56,8 +56,12 @@ void createShapes(HAB hab) {
 BOOL createAll(HAB hab) {
     hptrStroke = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 11);
     hptrPoke = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 10);
-    if (!createFrameBuffer(hab)) return FALSE;
-    if (!balloonCreate(hab)) return FALSE;
+    // Start-up does not call destroyAll when this fails, so what was made
+    // before a failure is released here.
+    if (!createFrameBuffer(hab) || !balloonCreate(hab)) {
+        destroyAll(hab);
+        return FALSE;
+    }
     createHost();
     createShapes(hab);
     if (hwndHost && hwndCharacter && hwndBalloon) {
