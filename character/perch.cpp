@@ -26,19 +26,22 @@ static SIZEL pictureSize(void) {
     return size;
 }
 
-// A position far outside the screen stays far outside instead of wrapping.
-static LONG clampLong(long long v) {
-    if (v > 0x7FFFFFFFLL) return 0x7FFFFFFF;
-    if (v < -0x7FFFFFFFLL - 1) return -0x7FFFFFFF - 1;
+// A place this far outside any screen is as good as one farther out, and
+// leaves the pieces' offsets room in 32 bits.
+static const long long PERCH_FAR = 1 << 24;
+
+static LONG clampFar(long long v) {
+    if (v > PERCH_FAR) return LONG(PERCH_FAR);
+    if (v < -PERCH_FAR) return LONG(-PERCH_FAR);
     return LONG(v);
 }
 
 void perchPosition(HWND hwnd, PLONG px, PLONG py) {
     SWP swp = {};
     WinQueryWindowPos(hwnd, &swp);
-    *py = clampLong((long long)swp.y + swp.cy - PERCH_OVERLAP);
+    *py = clampFar((long long)swp.y + swp.cy - PERCH_OVERLAP);
     if (swp.cx > PERCH_WIDTH) // the profile's percentage is taken as stored, whatever its size
-        *px = clampLong(swp.x + ((long long)swp.cx - PERCH_WIDTH) * posRatio / 100);
+        *px = clampFar(swp.x + ((long long)swp.cx - PERCH_WIDTH) * posRatio / 100);
     else
         *px = swp.x;
 }

@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Placement{0, 100, 864, 100}, Placement{20, 100, 864, 260},
                       Placement{100, 100, 864, 900}, Placement{100, 300, 64, 300},
                       Placement{50, 300, 40, 300}, Placement{100, 300, 65, 301},
-                      // the profile's value is used as stored, without overflow
-                      Placement{2000000000, 0, 900, 0x7FFFFFFF}),
+                      // the profile's value is used as stored: far off the screen, without overflow
+                      Placement{2000000000, 0, 900, 1 << 24}),
     [](const ::testing::TestParamInfo<Placement>& info) {
         return "Ratio" + std::to_string(info.param.ratio) + "Width" + std::to_string(info.param.cx);
     });
