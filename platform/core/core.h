@@ -112,7 +112,6 @@ struct Core {
         bool paint;   // from WinBeginPaint
     };
     std::map<HPS, PaintPS> paintSpaces;
-    bool quitSeen = false;
 };
 
 Core* core(); // null before WinInitialize

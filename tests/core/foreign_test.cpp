@@ -94,4 +94,18 @@ TEST_F(Foreign, AWindowThatWentAwayAnswersLikeADestroyedHandle) {
     vdDestroyForeign(id2);
     EXPECT_FALSE(WinQueryWindowPos(h2, &swp));
 }
+TEST_F(Foreign, OurShownDialogFrameIsTheActiveWindowUntilHidden) {
+    ULONG id = vdCreateForeign("Editor", 0, 0, 300, 200);
+    vdActivate(id);
+    HWND editor = WinQueryActiveWindow(HWND_DESKTOP);
+    FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_DLGBORDER, 0, 0};
+    HWND dlg = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Options", 0, 50, 50, 200, 100, NULLHANDLE,
+                               HWND_TOP, 0, &fcd, nullptr);
+    ASSERT_NE(dlg, NULLHANDLE);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), editor); // not yet shown
+    WinShowWindow(dlg, TRUE);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dlg);
+    WinDestroyWindow(dlg);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), editor);
+}
 } // namespace

@@ -41,7 +41,17 @@ NativeId VirtualDesktop::createWindow(NativeKind kind, const std::string& title)
     return w.id;
 }
 
+void VirtualDesktop::dialogShown(NativeId id, bool shown) {
+    if (shown) {
+        if (active_ != id) activeBeforeDialog_ = active_;
+        active_ = id;
+    } else if (active_ == id) {
+        active_ = windows_.count(activeBeforeDialog_) ? activeBeforeDialog_ : 0;
+    }
+}
+
 void VirtualDesktop::destroyWindow(NativeId id) {
+    if (Win* w = window(id); w && w->kind == NativeKind::DialogFrame) dialogShown(id, false);
     windows_.erase(id);
     stack_.erase(std::remove(stack_.begin(), stack_.end(), id), stack_.end());
     if (active_ == id) active_ = 0;
@@ -57,6 +67,8 @@ void VirtualDesktop::applyBatch(const std::vector<WindowConfig>& changes) {
         Win* w = window(c.id);
         if (!w) continue;
         w->rect = c.rect;
+        if (w->kind == NativeKind::DialogFrame && w->mapped != c.visible)
+            dialogShown(c.id, c.visible);
         w->mapped = c.visible;
         if (c.stack == Stack::Keep) continue;
         auto it = std::find(stack_.begin(), stack_.end(), c.id);

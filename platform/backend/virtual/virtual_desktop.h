@@ -79,6 +79,7 @@ class VirtualDesktop : public Backend {
   private:
     NativeId topmostAt(POINTL p, bool oursOnly) const;
     bool coveredByOthers(const Win& w) const;
+    void dialogShown(NativeId id, bool shown);
 
     SIZEL screen_;
     int64_t clock_ = 0;
@@ -86,6 +87,7 @@ class VirtualDesktop : public Backend {
     std::map<NativeId, Win> windows_;
     std::vector<NativeId> stack_; // bottom first
     NativeId active_ = 0;
+    NativeId activeBeforeDialog_ = 0;
     POINTL pointer_{};
     bool grabbed_ = false;
     std::deque<BackendEvent> events_;

@@ -16,7 +16,9 @@ void pmUseDisplay(void);
 BOOL pmVirtualDesktopActive(void);
 
 /* Clock. The clock only moves when the queue is idle: it jumps to the next
-   timer deadline or scripted action. */
+   timer deadline or scripted action. A WinGetMsg that could never get a
+   message (no timer, no scripted action, no input) returns FALSE as for
+   WM_QUIT instead of hanging. */
 ULONG vdNow(void);
 /* Dispatches messages for ms virtual milliseconds, then returns (also when
    WM_QUIT is met: it stays in the queue for the real loop). */
@@ -36,6 +38,8 @@ BOOL vdMoveForeign(ULONG id, LONG x, LONG y);
 BOOL vdSizeForeign(ULONG id, LONG cx, LONG cy);
 BOOL vdRaiseForeign(ULONG id);
 BOOL vdActivate(ULONG id); /* 0: no active window */
+/* Our titled dialog frames become active when shown, as under a window
+   manager, and give the activation back when hidden or destroyed. */
 BOOL vdMinimizeForeign(ULONG id, BOOL fMinimize);
 BOOL vdShowForeign(ULONG id, BOOL fShow);
 BOOL vdDestroyForeign(ULONG id);
