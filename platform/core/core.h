@@ -47,6 +47,8 @@ struct Window {
     NativeId native = 0;
     Surface surface;
     bool shownOnDisplay = false;
+    Stack pendingStack = Stack::Keep; // asked for while hidden
+    NativeId pendingSibling = 0;
     RECTL displayedRect{};
 
     // Frames.

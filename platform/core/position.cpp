@@ -102,13 +102,20 @@ namespace {
 void sendToDisplay(const std::vector<Touch>& touched) {
     Core* c = core();
     std::vector<WindowConfig> batch;
-    std::vector<HWND> shown;
     for (const Touch& t : touched) {
         Window* w = peekWindow(t.hwnd);
         if (!w || !w->native || w->parent != HWND_DESKTOP) continue;
         bool visible = (w->style & WS_VISIBLE) != 0;
         RECTL rect{w->x, w->y, w->x + w->cx, w->y + w->cy};
-        if (!visible && !w->shownOnDisplay) continue; // hidden stays hidden: nothing to tell
+        if (!visible && !w->shownOnDisplay) {
+            // Hidden stays hidden: nothing to tell now, but a new place in
+            // the stacking order is kept for when it shows.
+            if (t.stack != Stack::Keep) {
+                w->pendingStack = t.stack;
+                w->pendingSibling = t.sibling;
+            }
+            continue;
+        }
         if (visible && w->shownOnDisplay && sameRect(rect, w->displayedRect) &&
             t.stack == Stack::Keep)
             continue;
@@ -118,6 +125,11 @@ void sendToDisplay(const std::vector<Touch>& touched) {
         cfg.visible = visible;
         cfg.stack = t.stack;
         cfg.sibling = t.sibling;
+        if (cfg.stack == Stack::Keep && visible && !w->shownOnDisplay) {
+            cfg.stack = w->pendingStack;
+            cfg.sibling = w->pendingSibling;
+        }
+        w->pendingStack = Stack::Keep;
         batch.push_back(cfg);
         w->shownOnDisplay = visible;
         w->displayedRect = rect;

@@ -162,4 +162,18 @@ TEST_F(Positions, OnlyTopLevelWindowsReachTheDisplay) {
     WinShowWindow(top, FALSE);
     EXPECT_EQ(vdBatchCount(), 2u); // hidden once
 }
+TEST_F(Positions, RaisingAHiddenWindowTakesEffectWhenItShows) {
+    HWND below = make("below", HWND_DESKTOP, 0, 0, 0, 100, 100);
+    HWND above = make("above", HWND_DESKTOP, WS_VISIBLE, 0, 0, 100, 100);
+    vdResetRecord();
+    WinSetWindowPos(below, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    EXPECT_EQ(vdBatchCount(), 0u); // hidden: nothing for the display yet
+    WinShowWindow(below, TRUE);
+    vdRunUntilIdle();
+    log().clear();
+    vdMovePointer(50, 50);
+    vdRunUntilIdle();
+    EXPECT_TRUE(okSequence({{"below", WM_MOUSEMOVE}}, "raised while hidden", {WM_MOUSEMOVE}));
+    (void)above;
+}
 } // namespace
