@@ -68,7 +68,7 @@ TEST(ShippedLanguages, FirstInstalledFaceDrawsEveryCharacter) {
         FcCharSetDestroy(cs);
         langFreeEntries(&e, 1);
     }
-    FcFini();
+    // No FcFini: the font catalogue of this process keeps using fontconfig.
 }
 
 } // namespace
