@@ -225,3 +225,70 @@ TEST_F(Windows, StaleHandlesFailCleanly) {
     }
 }
 } // namespace
+
+namespace {
+// A window that destroys itself in the middle of a message must not leave the
+// window manager touching it afterwards (the sanitizer build watches).
+class SelfDestruct : public Fixture {};
+
+TEST_F(SelfDestruct, InAnyMessageTheCallerCarriesOnSafely) {
+    struct Case {
+        ULONG msg;
+        std::function<void(HWND)> provoke;
+    } cases[] = {
+        {WM_CREATE, [](HWND) {}},
+        {WM_ADJUSTWINDOWPOS,
+         [](HWND h) { WinSetWindowPos(h, HWND_TOP, 1, 1, 5, 5, SWP_MOVE | SWP_SIZE | SWP_SHOW); }},
+        {WM_SHOW, [](HWND h) { WinShowWindow(h, TRUE); }},
+        {WM_WINDOWPOSCHANGED, [](HWND h) { WinSetWindowPos(h, HWND_TOP, 1, 1, 5, 5, SWP_SIZE); }},
+        {WM_SIZE, [](HWND h) { WinSetWindowPos(h, HWND_TOP, 1, 1, 7, 7, SWP_SIZE | SWP_MOVE); }},
+        {WM_PAINT,
+         [](HWND h) {
+             WinShowWindow(h, TRUE);
+             WinInvalidateRect(h, nullptr, FALSE);
+             vdRunUntilIdle();
+         }},
+        {WM_TIMER,
+         [](HWND h) {
+             WinStartTimer(WinQueryAnchorBlock(h), h, 1, 10);
+             vdRunFor(50);
+         }},
+        {WM_BUTTON1DOWN,
+         [](HWND h) {
+             WinSetWindowPos(h, HWND_TOP, 0, 0, 50, 50, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+             WinSetCapture(HWND_DESKTOP, h);
+             vdClick(10, 10, 1);
+             vdRunUntilIdle();
+         }},
+        {WM_SETFOCUS, [](HWND h) { WinSetFocus(HWND_DESKTOP, h); }},
+        {WM_ENABLE, [](HWND h) { WinEnableWindow(h, FALSE); }},
+    };
+    for (auto& c : cases) {
+        static ULONG when;
+        static bool hit;
+        when = c.msg;
+        hit = false;
+        struct Doomed {
+            static MRESULT EXPENTRY proc(HWND h, ULONG m, MPARAM mp1, MPARAM mp2) {
+                if (m == when) {
+                    hit = true;
+                    WinDestroyWindow(h);
+                    return 0;
+                }
+                return WinDefWindowProc(h, m, mp1, mp2);
+            }
+        };
+        ASSERT_TRUE(WinRegisterClass(hab, "Doomed", Doomed::proc, CS_SYNCPAINT, 0));
+        HWND parent = make("parent", HWND_DESKTOP, WS_VISIBLE, 0, 0, 100, 100);
+        HWND h = WinCreateWindow(HWND_DESKTOP, "Doomed", "", 0, 0, 0, 10, 10, parent, HWND_TOP, 0,
+                                 nullptr, nullptr);
+        if (h) c.provoke(h);
+        vdRunUntilIdle();
+        EXPECT_TRUE(hit) << seq::msgName(c.msg);
+        EXPECT_FALSE(WinIsWindow(hab, h)) << seq::msgName(c.msg);
+        EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), NULLHANDLE);
+        WinDestroyWindow(parent);
+    }
+}
+} // namespace
