@@ -1,8 +1,5 @@
-#include "app/version.h"
+#include "app/startup.h"
 
-#include <cstdio>
-
-int main() {
-    std::fprintf(stderr, "Perchkin %s: the desktop backend is not there yet.\n", perchkinVersion);
-    return 0;
+int main(int argc, char** argv) {
+    return perchkinMain(argc, argv);
 }

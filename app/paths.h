@@ -3,7 +3,15 @@
 #ifndef APP_PATHS_H
 #define APP_PATHS_H
 
-extern char profilePath[256]; /* the executable's path with ".ini" as extension */
-extern char appName[256];     /* the executable's name without directory and extension */
+#define APP_PATH_SIZE 256
+
+extern char exePath[APP_PATH_SIZE];     /* the executable as found, empty if too long */
+extern char profilePath[APP_PATH_SIZE]; /* the executable's path with ".ini" as extension */
+extern char appName[APP_PATH_SIZE];     /* the executable's name without directory and extension */
+
+/* Fills the three names from argv[0]; a name without a directory is looked up
+   in the current directory, then along PATH. A path that does not fit leaves
+   exePath and profilePath empty rather than naming some other file. */
+void initPaths(const char* argv0);
 
 #endif /* APP_PATHS_H */
