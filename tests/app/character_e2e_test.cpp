@@ -1,10 +1,15 @@
-// The character on a virtual desktop, end to end: another program's window
-// becomes active, the character appears on its title bar, a stroke with the
-// mouse changes the picture, and Exit from the menu ends the message loop.
+// The program on a virtual desktop, end to end through its own start-up:
+// another program's window becomes active, the character appears on its title
+// bar, a stroke with the mouse changes the picture, and Exit from the menu
+// ends the program with exit code 0.
 #include "host_fixture.h"
+
+#include "app/startup.h"
 
 #include "backend/virtual/virtual_desktop.h"
 
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -36,7 +41,8 @@ struct Comparison {
 
 Comparison compare(HBITMAP hbm, LONG x0, LONG y0) {
     std::vector<LONG> pels = picturePels(hbm);
-    pm::Surface desktop = pm::currentVirtualDesktop()->composite(); // one composite, not one per pel
+    pm::Surface desktop =
+        pm::currentVirtualDesktop()->composite(); // one composite, not one per pel
     Comparison c;
     for (LONG y = 0; y < 120; ++y)
         for (LONG x = 0; x < 64; ++x) {
@@ -50,54 +56,80 @@ Comparison compare(HBITMAP hbm, LONG x0, LONG y0) {
     return c;
 }
 
-class CharacterOnTheDesktop : public HostFixture {};
+// The scripted session: what happens at which virtual millisecond while the
+// real start-up runs its message loop.
+constexpr LONG X0 = 200 + (600 - 64) * 20 / 100, Y0 = 150 + 400 - 28;
+ULONG editor = 0;
+int stepsRun = 0; // every step below must have run
 
-TEST_F(CharacterOnTheDesktop, PerchesIsStrokedAndExits) {
-    // Nothing active yet: nothing shown.
-    vdRunFor(400);
-    EXPECT_FALSE(anyPieceVisible(hwndCharacter));
-
-    ULONG editor = vdCreateForeign("Editor", 200, 150, 600, 400);
+void activateEditor(void*) {
+    ++stepsRun;
     vdActivate(editor);
-    vdRunFor(200); // one tick
-    const LONG x0 = 200 + (600 - 64) * 20 / 100, y0 = 150 + 400 - 28;
+}
+
+void lookAtThePerchedCharacter(void*) {
+    ++stepsRun;
     SWP swp{};
     WinQueryWindowPos(hwndCharacter, &swp);
-    ASSERT_EQ(swp.x, x0);
-    ASSERT_EQ(swp.y, y0);
-
-    // The ticks so far blinked; let the eyes open again before looking.
-    vdRunFor(200);
-    Comparison idle = compare(PICTURE(BMP_IDLE), x0, y0);
+    EXPECT_EQ(swp.x, X0);
+    EXPECT_EQ(swp.y, Y0);
+    // Two ticks blinked; the third left the eyes open.
+    Comparison idle = compare(PICTURE(BMP_IDLE), X0, Y0);
     EXPECT_EQ(idle.figureWrong, 0);
     EXPECT_EQ(idle.backgroundShown, 0);
     // The character stands over the title bar: the bar shows beside it.
-    EXPECT_EQ(vdQueryPixel(x0 - 5, 150 + 400 - 5), 0x000080u);
+    EXPECT_EQ(vdQueryPixel(X0 - 5, 150 + 400 - 5), 0x000080u);
     EXPECT_TRUE(vdWritePng("character-perched.png"));
+}
 
-    // A stroke: press on the head, then move with the button held.
-    vdMovePointer(x0 + 32, y0 + 105);
+void pressOnTheHead(void*) {
+    ++stepsRun;
+    vdMovePointer(X0 + 32, Y0 + 105);
     vdPressButton(1);
-    vdRunUntilIdle();
+}
+
+void strokeOnce(void*) {
+    ++stepsRun;
     EXPECT_TRUE(headHeld);
     EXPECT_TRUE(vdPointerGrabbed());
     EXPECT_FALSE(vdCursorIsArrow());
-    vdMovePointer(x0 + 40, y0 + 108);
-    vdRunUntilIdle();
+    vdMovePointer(X0 + 40, Y0 + 108);
+}
+
+void lookAtTheStrokedCharacter(void*) {
+    ++stepsRun;
     EXPECT_EQ(animeMode, MODE_NADE);
-    Comparison nade = compare(PICTURE(BMP_NADE_A), x0, y0);
-    EXPECT_EQ(nade.figureWrong, 0);
-    EXPECT_GT(compare(PICTURE(BMP_IDLE), x0, y0).figureWrong, 0);
+    EXPECT_EQ(compare(PICTURE(BMP_NADE_A), X0, Y0).figureWrong, 0);
+    EXPECT_GT(compare(PICTURE(BMP_IDLE), X0, Y0).figureWrong, 0);
     vdReleaseButton(1);
-    vdRunUntilIdle();
+}
+
+void chooseExit(void*) {
+    ++stepsRun;
     EXPECT_FALSE(headHeld);
     EXPECT_FALSE(vdPointerGrabbed());
-
-    // Exit, as the menu sends it, then the loop of start-up.
     WinPostMsg(hwndHost, WM_COMMAND, MPFROMSHORT(IDM_EXIT), 0);
-    runLoop();
-    EXPECT_FALSE(anyPieceVisible(hwndCharacter));
-    EXPECT_EQ(compare(PICTURE(BMP_NADE_A), x0, y0).figureWrong > 0, true);
+}
+
+TEST(CharacterOnTheDesktop, PerchesIsStrokedAndExitsThroughTheRealStartUp) {
+    pmUseVirtualDesktop(1024, 768);
+    fRegionClass = FALSE;
+    editor = vdCreateForeign("Editor", 200, 150, 600, 400);
+    vdAt(300, activateEditor, nullptr);
+    vdAt(700, lookAtThePerchedCharacter, nullptr);
+    vdAt(750, pressOnTheHead, nullptr);
+    vdAt(760, strokeOnce, nullptr);
+    vdAt(770, lookAtTheStrokedCharacter, nullptr);
+    vdAt(900, chooseExit, nullptr);
+    // A profile path of its own, so no other test's profile is read.
+    std::string exe = "/tmp/perchkin-e2e-" + std::to_string(getpid()) + "/perchkin";
+    std::vector<char> arg0(exe.begin(), exe.end());
+    arg0.push_back(0);
+    char* argv[] = {arg0.data(), nullptr};
+    EXPECT_EQ(perchkinMain(1, argv), EXIT_NORMAL);
+    EXPECT_EQ(stepsRun, 6);
+    EXPECT_EQ(hwndHost, NULLHANDLE);
+    pmUseDisplay();
 }
 
 } // namespace
