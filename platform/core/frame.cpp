@@ -3,6 +3,8 @@
 // WM_CLOSE ends the message loop. Frame controls come with the controls.
 #include "core/core.h"
 
+#include "controls/controls.h"
+
 namespace pm {
 namespace {
 void updateTaskEntry(Window* w) {
@@ -83,5 +85,6 @@ void registerSystemClasses() {
     frame->style = CS_FRAME;
     frame->cbWindowData = 4; // QWL_USER
     c->classes[frame->name] = frame;
+    registerControlClasses();
 }
 } // namespace pm

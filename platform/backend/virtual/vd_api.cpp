@@ -157,6 +157,9 @@ extern "C" BOOL vdCursorIsArrow(void) {
 extern "C" BOOL vdPointerGrabbed(void) {
     return vd() && vd()->grabbed();
 }
+extern "C" BOOL vdKeyboardGrabbed(void) {
+    return vd() && vd()->keyboardGrabbed();
+}
 extern "C" void vdResetRecord(void) {
     if (vd()) vd()->record = VirtualDesktop::Record{};
 }

@@ -24,6 +24,7 @@ class VirtualDesktop : public Backend {
     void present(NativeId id, const Surface& pixels, const RECTL& damage) override;
     void setCursor(const CursorImage* image) override;
     void grabPointer(bool grab) override { grabbed_ = grab; }
+    void grabKeyboard(bool grab) override { keyboardGrabbed_ = grab; }
     POINTL pointerPos() override { return pointer_; }
     void setPointerPos(POINTL pos) override;
     NativeId activeWindow() override;
@@ -67,6 +68,7 @@ class VirtualDesktop : public Backend {
     Record record;
     bool cursorIsArrow = true;
     bool grabbed() const { return grabbed_; }
+    bool keyboardGrabbed() const { return keyboardGrabbed_; }
     struct TaskEntry {
         NativeId owner;
         std::string title;
@@ -90,6 +92,7 @@ class VirtualDesktop : public Backend {
     NativeId activeBeforeDialog_ = 0;
     POINTL pointer_{};
     bool grabbed_ = false;
+    bool keyboardGrabbed_ = false;
     std::deque<BackendEvent> events_;
     std::multimap<int64_t, std::function<void()>> script_;
 };

@@ -115,4 +115,16 @@ void X11Backend::grabPointer(bool grab) {
     }
 }
 
+void X11Backend::grabKeyboard(bool grab) {
+    if (grab == keyboardGrabbed_) return;
+    keyboardGrabbed_ = grab;
+    if (grab) {
+        ++roundTrips;
+        XGrabKeyboard(dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    } else {
+        XUngrabKeyboard(dpy, CurrentTime);
+        XFlush(dpy);
+    }
+}
+
 } // namespace pm::x11

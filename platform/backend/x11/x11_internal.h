@@ -107,6 +107,7 @@ class X11Backend : public Backend {
     void present(NativeId id, const Surface& pixels, const RECTL& damage) override;
     void setCursor(const CursorImage* image) override;
     void grabPointer(bool grab) override;
+    void grabKeyboard(bool grab) override;
     POINTL pointerPos() override;
     void setPointerPos(POINTL pos) override;
     NativeId activeWindow() override;
@@ -153,6 +154,7 @@ class X11Backend : public Backend {
     Cursor cursor_ = None;
     std::map<std::vector<uint32_t>, Cursor> cursorCache_;
     bool grabbed_ = false;
+    bool keyboardGrabbed_ = false;
     POINTL pointer_{};
     bool pointerKnown_ = false;
     Time lastTime_ = CurrentTime;

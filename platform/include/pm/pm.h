@@ -7,6 +7,9 @@
 #if __has_include(<pm/win.h>)
 #include <pm/win.h>
 #endif
+#if __has_include(<pm/menu.h>)
+#include <pm/menu.h>
+#endif
 #if __has_include(<pm/gpi.h>)
 #include <pm/gpi.h>
 #endif

@@ -62,6 +62,7 @@ ULONG vdPresentCount(void); /* pixel updates handed to the display */
 ULONG vdCursorChanges(void);
 BOOL vdCursorIsArrow(void);
 BOOL vdPointerGrabbed(void);
+BOOL vdKeyboardGrabbed(void);
 void vdResetRecord(void);
 
 /* Task list: entries in creation order. */

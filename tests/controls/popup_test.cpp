@@ -1,0 +1,249 @@
+// Popup menus: placement on the item under the pointer and inside the screen,
+// the nested loop with mouse and keyboard, commands posted to the owner, and
+// dismissal.
+#include "desk.h"
+
+#include <string>
+
+using namespace desk;
+
+namespace {
+constexpr ULONG kFlags = PU_POSITIONONITEM | PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 |
+                         PU_MOUSEBUTTON2 | PU_KEYBOARD;
+static_assert(kFlags == 0x02C7);
+
+class Popup : public Desk {
+  protected:
+    void SetUp() override {
+        Desk::SetUp();
+        menu = WinLoadMenu(owner, NULLHANDLE, 30);
+        ASSERT_NE(menu, NULLHANDLE);
+        MENUITEM mi{};
+        WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(35, FALSE), &mi);
+        sub = mi.hwndSubMenu;
+    }
+    // Opens the menu at the pointer like the character's button 2 does, with
+    // the scripted steps queued before; returns the command posted, or 0.
+    USHORT popup(LONG x, LONG y) {
+        vdMovePointer(x, y);
+        vdRunUntilIdle();
+        seen().clear();
+        EXPECT_TRUE(WinPopupMenu(HWND_DESKTOP, owner, menu, x, y, 33, kFlags));
+        vdRunUntilIdle();
+        auto cmds = only(WM_COMMAND);
+        return cmds.empty() ? 0 : USHORT(cmds.back().mp1);
+    }
+    HWND menu = NULLHANDLE, sub = NULLHANDLE;
+};
+
+TEST_F(Popup, OpensWithTheItemUnderThePointerAndStaysOnScreen) {
+    struct Case {
+        LONG x, y;
+    };
+    for (Case c : {Case{400, 300}, Case{0, 0}, Case{799, 0}, Case{0, 599}, Case{799, 599}}) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        SWP swp{};
+        RECTL item{};
+        USHORT hot = 0;
+        after(10, [&] {
+            WinQueryWindowPos(menu, &swp);
+            WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(33, FALSE), &item);
+            hot = SHORT1FROMMR(WinSendMsg(menu, MM_QUERYSELITEMID, 0, 0));
+            key(VK_ESC);
+        });
+        EXPECT_EQ(popup(c.x, c.y), 0);
+        EXPECT_TRUE(swp.fl & SWP_SHOW);
+        EXPECT_GE(swp.x, 0);
+        EXPECT_GE(swp.y, 0);
+        EXPECT_LE(swp.x + swp.cx, 800);
+        EXPECT_LE(swp.y + swp.cy, 600);
+        EXPECT_EQ(hot, 33);
+        if (c.x == 400) { // room all round: the pointer is on Options
+            EXPECT_GE(c.x, swp.x + item.xLeft);
+            EXPECT_LT(c.x, swp.x + item.xRight);
+            EXPECT_GE(c.y, swp.y + item.yBottom);
+            EXPECT_LT(c.y, swp.y + item.yTop);
+        }
+        EXPECT_FALSE(WinIsWindowVisible(menu));
+    }
+}
+
+TEST_F(Popup, HoverOpensTheSubmenuAndAClickPostsTheCommand) {
+    bool subShown = false, grabbed = false, keyboard = false;
+    after(10, [&] {
+        grabbed = vdPointerGrabbed();
+        keyboard = vdKeyboardGrabbed();
+        POINTL p = itemCentre(menu, 35);
+        vdMovePointer(p.x, p.y);
+    });
+    after(20, [&] {
+        subShown = WinIsWindowVisible(sub);
+        POINTL p = itemCentre(sub, 300);
+        vdMovePointer(p.x, p.y);
+    });
+    after(30, [&] {
+        POINTL p = itemCentre(sub, 300);
+        vdClick(p.x, p.y, 1);
+    });
+    EXPECT_EQ(popup(400, 300), 300);
+    EXPECT_TRUE(subShown);
+    EXPECT_TRUE(grabbed);
+    EXPECT_TRUE(keyboard);
+    EXPECT_FALSE(vdPointerGrabbed());
+    EXPECT_FALSE(vdKeyboardGrabbed());
+    EXPECT_FALSE(WinIsWindowVisible(sub));
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+    auto cmds = only(WM_COMMAND);
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(SHORT1FROMMP((MPARAM)cmds[0].mp2), CMDSRC_MENU);
+    // The selection highlight does not stay for the next time.
+    EXPECT_EQ(SHORT(SHORT1FROMMR(WinSendMsg(sub, MM_QUERYSELITEMID, 0, 0))), MIT_NONE);
+}
+
+TEST_F(Popup, ReleasingTheOpeningButtonInPlaceKeepsTheMenuOpen) {
+    // Button 2 went down on the character and opened the menu; its release
+    // where it was pressed chooses nothing.
+    bool open = false;
+    after(10, [&] { vdReleaseButton(2); });
+    after(20, [&] {
+        open = WinIsWindowVisible(menu);
+        POINTL p = itemCentre(menu, 34);
+        vdClick(p.x, p.y, 2);
+    });
+    vdMovePointer(400, 300);
+    vdPressButton(2);
+    vdRunUntilIdle();
+    EXPECT_EQ(popup(400, 300), 34);
+    EXPECT_TRUE(open);
+}
+
+TEST_F(Popup, ClickOutsideAndEscDismissWithoutACommand) {
+    after(10, [] { vdClick(5, 5, 1); });
+    EXPECT_EQ(popup(400, 300), 0);
+    EXPECT_FALSE(WinIsWindowVisible(menu));
+    // Esc in the submenu closes only the submenu; a second Esc the menu.
+    bool subAfterFirst = true, menuAfterFirst = false;
+    after(10, [] {
+        key(VK_DOWN);
+        key(VK_RIGHT);
+        key(VK_ESC);
+    });
+    after(20, [&] {
+        subAfterFirst = WinIsWindowVisible(sub);
+        menuAfterFirst = WinIsWindowVisible(menu);
+        key(VK_ESC);
+    });
+    EXPECT_EQ(popup(400, 300), 0);
+    EXPECT_FALSE(subAfterFirst);
+    EXPECT_TRUE(menuAfterFirst);
+}
+
+TEST_F(Popup, KeyboardMovesChoosesAndFollowsMnemonics) {
+    struct Case {
+        const char* name;
+        std::function<void()> keys;
+        USHORT command;
+    };
+    const Case cases[] = {
+        {"down down enter",
+         [] {
+             key(VK_DOWN);
+             key(VK_DOWN);
+             key(VK_ENTER);
+         },
+         34},
+        {"up wraps past the separator",
+         [] {
+             key(VK_UP);
+             key(VK_NEWLINE);
+         },
+         32},
+        {"right opens the submenu",
+         [] {
+             key(VK_DOWN);
+             key(VK_RIGHT);
+             key(VK_ENTER);
+         },
+         300},
+        {"mnemonic x", [] { charKey('x'); }, 32},
+        {"mnemonic A", [] { charKey('A'); }, 34},
+        {"mnemonic L opens the submenu",
+         [] {
+             charKey('l');
+             key(VK_ENTER);
+         },
+         300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        after(10, c.keys);
+        after(50, [] {
+            key(VK_ESC);
+            key(VK_ESC);
+        }); // in case nothing was chosen
+        EXPECT_EQ(popup(400, 300), c.command);
+        vdRunFor(100);
+    }
+}
+
+TEST_F(Popup, DisabledItemsCannotBeChosen) {
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(34, FALSE),
+               MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+    after(10, [&] {
+        POINTL p = itemCentre(menu, 34);
+        vdClick(p.x, p.y, 1);
+    });
+    after(20, [] {
+        charKey('a');
+        key(VK_ESC);
+    });
+    EXPECT_EQ(popup(400, 300), 0);
+}
+
+TEST_F(Popup, TimersKeepRunningWhileTheMenuIsOpen) {
+    WinStartTimer(hab, owner, 1, 100);
+    after(1000, [] { key(VK_ESC); });
+    popup(400, 300);
+    size_t ticks = 0;
+    for (const Seen& s : seen())
+        ticks += s.msg == WM_TIMER;
+    EXPECT_GE(ticks, 9u);
+}
+
+TEST_F(Popup, PictureOfTheOpenMenuWithItsSubmenu) {
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(300, TRUE),
+               MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
+    MENUITEM mi{};
+    mi.iPosition = MIT_END;
+    mi.afStyle = MIS_TEXT;
+    mi.id = 301;
+    WinSendMsg(sub, MM_INSERTITEM, &mi, (MPARAM) "Deutsch");
+    mi.id = 302;
+    mi.afAttribute = MIA_DISABLED;
+    WinSendMsg(sub, MM_INSERTITEM, &mi,
+               (MPARAM) "Fran\x87"
+                        "ais");
+    ULONG hot = 0, plain = 0;
+    after(10, [&] {
+        POINTL p = itemCentre(menu, 35);
+        vdMovePointer(p.x, p.y);
+    });
+    after(20, [&] {
+        POINTL p = itemCentre(sub, 301);
+        vdMovePointer(p.x, p.y);
+    });
+    after(30, [&] {
+        POINTL p = itemCentre(sub, 301);
+        hot = vdQueryPixel(p.x, p.y + 8);
+        POINTL q = itemCentre(menu, 32);
+        plain = vdQueryPixel(q.x, q.y + 8);
+        std::string dir = std::string(PERCHKIN_SOURCE_DIR) + "/docs/screenshots";
+        vdWritePng((dir + "/menu.png").c_str());
+        key(VK_ESC);
+        key(VK_ESC);
+    });
+    popup(300, 400);
+    EXPECT_EQ(hot, 0x2F6FDBu);   // the accent
+    EXPECT_EQ(plain, 0xFAFAFAu); // the menu background
+}
+} // namespace
