@@ -96,6 +96,9 @@ bool replaceFile(const std::string& path, const std::string& content) {
     struct stat old {};
     mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
     if (stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) return false;
+    // The rename would go through a file the user made read-only; writing it
+    // in place would not, so neither does this.
+    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) return false;
 
     std::string tmpl = target + ".tmp-XXXXXX";
     std::vector<char> tmp(tmpl.begin(), tmpl.end());

@@ -13,7 +13,8 @@ ReadResult readWholeFile(const std::string& path, std::string& content);
 
 // Writes a temporary file beside path, flushes it to disk and renames it over
 // path: readers see the old content or the new one, never a mixture, and a
-// failure anywhere leaves the old file as it was.
+// failure anywhere leaves the old file as it was. A file the caller may not
+// write is not replaced.
 bool replaceFile(const std::string& path, const std::string& content);
 
 // Test hook: the write fails (as on a full disk) once this many bytes have
