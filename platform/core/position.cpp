@@ -68,8 +68,11 @@ void apply(Window* w, const SWP& swp, std::vector<Touch>& touched, ULONG& change
         HWND behind = swp.hwndInsertBehind;
         Window* sib = (behind == HWND_TOP || behind == HWND_BOTTOM) ? nullptr : peekWindow(behind);
         if (behind == HWND_TOP || behind == HWND_BOTTOM || (sib && sib->parent == w->parent)) {
+            // Top-level windows are restacked on the display every time:
+            // other applications' windows may have come over them.
+            std::vector<HWND> before = *childList(w->parent);
             restack(w, behind);
-            changed |= SWP_ZORDER;
+            if (before != *childList(w->parent) || isDesktop(w->parent)) changed |= SWP_ZORDER;
             stack = behind == HWND_TOP      ? Stack::Top
                     : behind == HWND_BOTTOM ? Stack::Bottom
                                             : Stack::Below;

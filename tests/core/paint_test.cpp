@@ -140,4 +140,17 @@ TEST(Rectangles, IntersectAndFriends) {
     EXPECT_TRUE(WinPtInRect(NULLHANDLE, &a, &in));
     EXPECT_FALSE(WinPtInRect(NULLHANDLE, &a, &edge));
 }
+TEST_F(Paint, RaisingAChildAlreadyOnTopPaintsNothing) {
+    HWND top = make("top", HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
+    HWND a = make("a", top, WS_VISIBLE, 0, 0, 10, 10);
+    HWND b = make("b", top, WS_VISIBLE, 5, 5, 10, 10);
+    vdRunUntilIdle();
+    log().clear();
+    WinSetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    vdRunUntilIdle();
+    EXPECT_TRUE(okSequence({}, "already on top", {WM_PAINT}));
+    WinSetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    vdRunUntilIdle();
+    EXPECT_TRUE(okSequence({{"a", WM_PAINT}}, "raised over its sibling", {WM_PAINT}));
+}
 } // namespace
