@@ -3,10 +3,22 @@
 #ifndef L10N_MENU_H
 #define L10N_MENU_H
 
+#include <pm/menu.h>
 #include <pm/win.h>
 
-/* Localises the whole menu and marks the current language; null does nothing. */
+/* TRUE once the Language submenu holds one item per loaded language. */
+extern BOOL languageMenuBuilt;
+
+/* Localises the whole menu and marks the current language; a null menu or
+   no languages leave it as loaded. */
 void menuLocalise(HWND hmenu);
+
+/* Replaces the Language submenu's placeholder with the loaded languages. */
+void menuBuildLanguages(HWND hmenu);
+
+/* Sets the texts of one menu level and its submenus: plain text where the
+   process codepage shows it, otherwise an owner-drawn item with UTF-8 text. */
+void menuLocaliseItems(HWND hmenu);
 
 /* WM_MEASUREITEM / WM_DRAWITEM for the owner item in mp2; *pfHandled tells
    whether the result is to be returned. */
