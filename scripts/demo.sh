@@ -23,23 +23,31 @@ openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
 
-term() { # title geometry
-    xterm -T "$1" -geometry "$2" -bg '#1e2430' -fg '#d8dee9' -e sh -c 'echo "$0"; exec sleep 3600' "$1" &
+term() { # title geometry: starts a terminal, leaves its window in $id
+    xterm -T "$1" -geometry "$2" -bg '#1e2430' -fg '#d8dee9' \
+        -e sh -c 'echo "$0"; exec sleep 3600' "$1" >/dev/null 2>&1 &
     pids+=($!)
+    id=
     for _ in $(seq 100); do
-        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
         [[ -n $id ]] && break
         sleep 0.1
     done
-    echo "$id"
 }
-a=$(term "notes" 72x18+60+260)
-b=$(term "build" 60x14+560+120)
+term "notes" 72x18+60+260
+a=$id
+term "build" 60x14+560+120
+b=$id
 
 # The character's place on a window: 20% along the frame, top 92 px above it.
 perch_xy() { # window -> X and Y of the character's top-left corner (X coordinates)
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    read -r l r t _ < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    local X Y WIDTH
+    X=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left X: *//p')
+    Y=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left Y: *//p')
+    WIDTH=$(xwininfo -id "$1" | sed -n 's/.*Width: *//p')
+    local l=0 r=0 t=0
+    read -r l r t _ < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //; s/,//gp')
+    l=${l:-0} r=${r:-0} t=${t:-0}
     local fx=$((X - l)) fy=$((Y - t)) fw=$((WIDTH + l + r))
     echo $((fx + (fw - 64) * 20 / 100)) $((fy - 92))
 }
@@ -55,6 +63,7 @@ xdotool windowactivate --sync "$b"; step; shot 02-perched-build
 xdotool windowmove --sync "$b" 480 200; step; shot 03-followed-move
 
 read -r cx cy < <(perch_xy "$b")
+echo "character at $cx,$cy"
 # Stroke: hold button 1 on the head and move.
 xdotool mousemove $((cx + 32)) $((cy + 10)) mousedown 1
 for i in $(seq 12); do xdotool mousemove $((cx + 26 + i % 4 * 4)) $((cy + 8 + i % 2 * 4)); sleep 0.05; done
