@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/host.h"
+#include "balloon/balloon.h"
 #include "app/paths.h"
 #include "character/anime.h"
 #include "character/perch.h"
@@ -32,6 +33,8 @@ class HostFixture : public ::testing::Test {
         perchTarget = perchActive = NULLHANDLE;
         perchShown = FALSE;
         perchX = perchY = 0;
+        fBalloonShown = FALSE; // a balloon left shown would follow every move
+        cNade = cFuni = 0;
         animeMode = MODE_IDLE;
         animeCount = 0;
         nadeSkip = nadeLeft = funiLeft = psyuLeft = funiCount = 0;

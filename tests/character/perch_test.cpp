@@ -2,6 +2,7 @@
 // sits, when a window does not qualify, and that an unchanged desktop costs
 // no window call at all (the display's transaction record shows every one).
 #include "app/host.h"
+#include "balloon/balloon.h"
 #include "character/perch.h"
 #include "character/pictures.h"
 #include "settings/profile.h"
@@ -26,6 +27,8 @@ class Perching : public ::testing::Test {
         perchTarget = perchActive = NULLHANDLE;
         perchShown = FALSE;
         perchX = perchY = 0;
+        fBalloonShown = FALSE; // a balloon left shown would follow every move
+        cNade = cFuni = 0;
         posRatio = 20;
         fRegionClass = FALSE; // each test is a new session, without classes
         ASSERT_TRUE(loadPictures(hab));
