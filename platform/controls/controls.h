@@ -6,6 +6,7 @@
 #include <pm/win.h>
 
 #include <string>
+#include <vector>
 
 namespace pm {
 
@@ -33,6 +34,8 @@ LONG textWidth(const std::string& text, ULONG codepage);
 void drawText(HPS hps, LONG x, LONG y, const std::string& text, ULONG codepage, LONG color);
 // Draws a label with its mnemonic underlined 2 pels below the baseline.
 void drawMnemonicText(HPS hps, LONG x, LONG y, const Mnemonic& m, ULONG codepage, LONG color);
+// Lines of text broken at line feeds and, to fit `width` (0: no limit), at spaces.
+std::vector<std::string> wrapLines(const std::string& text, ULONG codepage, LONG width);
 // Baseline that centres one line of the system font vertically in [bottom, top).
 LONG centredBaseline(LONG bottom, LONG top);
 

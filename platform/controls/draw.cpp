@@ -117,3 +117,37 @@ std::string windowText(HWND hwnd) {
 }
 
 } // namespace pm
+
+namespace pm {
+
+std::vector<std::string> wrapLines(const std::string& text, ULONG codepage, LONG width) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t nl = text.find('\n', start);
+        std::string para =
+            text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!para.empty() && para.back() == '\r') para.pop_back();
+        // Break at the last space that keeps the line inside the width; a
+        // word longer than the width stands alone.
+        while (width > 0 && textWidth(para, codepage) > width) {
+            size_t cut = std::string::npos;
+            for (size_t sp = para.find(' '); sp != std::string::npos; sp = para.find(' ', sp + 1)) {
+                if (textWidth(para.substr(0, sp), codepage) > width) break;
+                cut = sp;
+            }
+            if (cut == std::string::npos || cut == 0) {
+                cut = para.find(' ', 1);
+                if (cut == std::string::npos) break;
+            }
+            lines.push_back(para.substr(0, cut));
+            para = para.substr(cut + 1);
+        }
+        lines.push_back(para);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+} // namespace pm

@@ -17,6 +17,8 @@ void registerClass(PCSZ name, PFNWP proc, ULONG style, ULONG cbWindowData) {
 
 void registerControlClasses() {
     registerMenuClass();
+    registerButtonClass();
+    registerStaticClass();
 }
 
 } // namespace pm

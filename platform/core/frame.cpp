@@ -4,12 +4,36 @@
 #include "core/core.h"
 
 #include "controls/controls.h"
+#include "gpi/textcodec.h"
 
 namespace pm {
 namespace {
+// Window texts are in the process codepage; the desktop wants UTF-8.
+std::string displayTitle(const std::string& text) {
+    std::string out;
+    for (char32_t c : decodeCodepageText(0, text.data(), text.size())) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 void updateTaskEntry(Window* w) {
     if (!w->taskEntry || !w->native) return;
-    core()->backend->setTaskEntry(w->native, w->text, pointerImage(w->icon));
+    core()->backend->setTaskEntry(w->native, displayTitle(w->text), pointerImage(w->icon));
 }
 
 MRESULT EXPENTRY frameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -20,6 +44,7 @@ MRESULT EXPENTRY frameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         auto* fcd = static_cast<const FRAMECDATA*>(mp1);
         if (!fcd) return 0;
         w->frameFlags = fcd->flCreateFlags;
+        if (w->native) core()->backend->setTitle(w->native, displayTitle(w->text));
         if (w->frameFlags & FCF_ICON) {
             HPOINTER icon = WinLoadPointer(HWND_DESKTOP, fcd->hmodResources, fcd->idResources);
             if ((w = peekWindow(hwnd)))
@@ -42,7 +67,7 @@ MRESULT EXPENTRY frameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETWINDOWPARAMS: {
         MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
         if ((w = peekWindow(hwnd)) && w->native) {
-            core()->backend->setTitle(w->native, w->text);
+            core()->backend->setTitle(w->native, displayTitle(w->text));
             updateTaskEntry(w);
         }
         return r;

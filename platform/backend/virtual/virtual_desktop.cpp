@@ -1,5 +1,8 @@
 #include "backend/virtual/virtual_desktop.h"
 
+#include "gpi/gpi_internal.h"
+#include "gpi/text_internal.h"
+
 #include <algorithm>
 
 namespace pm {
@@ -269,6 +272,35 @@ bool VirtualDesktop::requestClose(size_t taskIndex) {
     return true;
 }
 
+// What a window manager puts round a dialog: a border and a title bar with
+// the title, in the platform's light theme.
+void VirtualDesktop::decorate(Surface& s, const Win& w) {
+    constexpr LONG kBar = 30;
+    constexpr uint32_t kFrame = 0x8C9096, kBarColor = 0xE9ECEF, kText = 0x1F1F1F;
+    const RECTL& r = w.rect;
+    RECTL outer{r.xLeft - 1, r.yBottom - 1, r.xRight + 1, r.yTop + kBar + 1};
+    for (LONG y = std::max<LONG>(outer.yBottom, 0); y < std::min(outer.yTop, s.cy); ++y)
+        for (LONG x = std::max<LONG>(outer.xLeft, 0); x < std::min(outer.xRight, s.cx); ++x) {
+            bool edge = x == outer.xLeft || x == outer.xRight - 1 || y == outer.yBottom ||
+                        y == outer.yTop - 1;
+            s.at(x, y) = edge ? kFrame : kBarColor;
+        }
+    RECTL clip{0, 0, s.cx, s.cy};
+    HPS hps = gpiCreateSurfacePS(&s, POINTL{0, 0}, clip);
+    if (!hps) return;
+    SystemFontMetrics fm = gpiSystemFontMetrics();
+    LONG base = r.yTop + (kBar - fm.ascender - fm.descender) / 2 + fm.descender;
+    gpiDrawSystemText(hps, r.xLeft + 12, base, w.title.data(), w.title.size(), LONG(kText));
+    // The close box the desktop offers.
+    LONG cx = r.xRight - 20, cy = r.yTop + kBar / 2;
+    for (LONG d = -4; d <= 4; ++d)
+        for (LONG t = 0; t < 2; ++t) {
+            if (s.contains(cx + d + t, cy + d)) s.at(cx + d + t, cy + d) = kText;
+            if (s.contains(cx + d + t, cy - d)) s.at(cx + d + t, cy - d) = kText;
+        }
+    gpiDestroySurfacePS(hps);
+}
+
 Surface VirtualDesktop::composite() const {
     constexpr uint32_t kDesktop = 0x3A6EA5, kBody = 0xC0C0C0, kBorder = 0x000000;
     constexpr uint32_t kTitleActive = 0x000080, kTitle = 0x808080;
@@ -283,6 +315,7 @@ Surface VirtualDesktop::composite() const {
         const Win& w = windows_.at(id);
         if (!w.mapped || w.minimized) continue;
         const RECTL& r = w.rect;
+        if (w.ours && w.kind == NativeKind::DialogFrame) decorate(s, w);
         if (w.ours) {
             for (LONG y = 0; y < std::min(w.pixels.cy, r.yTop - r.yBottom); ++y)
                 for (LONG x = 0; x < std::min(w.pixels.cx, r.xRight - r.xLeft); ++x)

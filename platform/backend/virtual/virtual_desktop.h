@@ -80,6 +80,7 @@ class VirtualDesktop : public Backend {
 
   private:
     NativeId topmostAt(POINTL p, bool oursOnly) const;
+    static void decorate(Surface& s, const Win& w);
     bool coveredByOthers(const Win& w) const;
     void dialogShown(NativeId id, bool shown);
 

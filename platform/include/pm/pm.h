@@ -10,6 +10,9 @@
 #if __has_include(<pm/menu.h>)
 #include <pm/menu.h>
 #endif
+#if __has_include(<pm/dlg.h>)
+#include <pm/dlg.h>
+#endif
 #if __has_include(<pm/gpi.h>)
 #include <pm/gpi.h>
 #endif
