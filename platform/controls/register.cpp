@@ -19,6 +19,7 @@ void registerControlClasses() {
     registerMenuClass();
     registerButtonClass();
     registerStaticClass();
+    registerSliderClass();
 }
 
 } // namespace pm

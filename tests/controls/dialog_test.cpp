@@ -25,18 +25,32 @@ const DLGTITEM kItems[] = {
 };
 const DLGTEMPLATE kTemplate = {sizeof(DLGTEMPLATE), 850, sizeof kItems / sizeof kItems[0], kItems};
 
-// The same with a plain Cancel button, for the picture.
+// An options dialog of plain platform controls, for the picture.
+const SLDCDATA kSlider = {sizeof(SLDCDATA), 101, 0, 101, 0};
 const DLGTITEM kPictureItems[] = {
-    kItems[0],
-    kItems[1],
-    kItems[2],
-    kItems[3],
-    kItems[4],
-    kItems[5],
-    {WC_BUTTON, "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 110, 4, 70, 14, DID_CANCEL,
+    {WC_FRAME, "Perchkin - options", WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, 0, 0, 200, 68, 0,
+     &kFcd},
+    {WC_STATIC, "#1", WS_VISIBLE | SS_ICON, 4, 40, 0, 0, 0xFFFF, nullptr},
+    {WC_BUTTON, "", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 40, 54, 12, 12, 102,
+     nullptr},
+    {WC_STATIC, "Show messages", WS_VISIBLE | SS_TEXT | DT_VCENTER, 54, 55, 144, 10, 108, nullptr},
+    {WC_BUTTON, "", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP | WS_DISABLED, 40, 42, 12, 12, 103,
+     nullptr},
+    {WC_STATIC, "Use sounds", WS_VISIBLE | SS_TEXT | DT_VCENTER | WS_DISABLED, 54, 43, 144, 10, 109,
+     nullptr},
+    {WC_STATIC, "Position on the title bar", WS_VISIBLE | SS_TEXT | DT_VCENTER, 40, 34, 104, 8, 110,
+     nullptr},
+    {WC_STATIC, "20%", WS_VISIBLE | SS_TEXT | DT_RIGHT | DT_VCENTER | WS_GROUP, 148, 34, 28, 8, 105,
+     nullptr},
+    {WC_SLIDER, "", WS_VISIBLE | SLS_HORIZONTAL | SLS_CENTER | SLS_HOMELEFT, 40, 14, 158, 20, 104,
+     &kSlider},
+    {WC_BUTTON, "OK", WS_VISIBLE | BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_GROUP, 20, 2, 70,
+     12, DID_OK, nullptr},
+    {WC_BUTTON, "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 110, 2, 70, 12, DID_CANCEL,
      nullptr},
 };
-const DLGTEMPLATE kPicture = {sizeof(DLGTEMPLATE), 850, 7, kPictureItems};
+const DLGTEMPLATE kPicture = {sizeof(DLGTEMPLATE), 850,
+                              sizeof kPictureItems / sizeof kPictureItems[0], kPictureItems};
 
 HWND hwndDlg;
 std::vector<USERBUTTON> paints;
@@ -260,8 +274,12 @@ TEST_F(Dialog, MissingTemplatesAndBadOnesFail) {
 
 TEST_F(Dialog, PictureOfADialogAndAMessageBox) {
     after(10, [] {
-        WinSetWindowPos(hwndDlg, NULLHANDLE, 40, 330, 0, 0, SWP_MOVE);
+        WinSetWindowPos(hwndDlg, NULLHANDLE, 40, 360, 0, 0, SWP_MOVE);
         WinSendDlgItemMsg(hwndDlg, 102, BM_SETCHECK, MPFROMSHORT(1), 0);
+        for (USHORT i = 0; i <= 100; i += 5)
+            WinSendDlgItemMsg(hwndDlg, 104, SLM_SETTICKSIZE, MPFROM2SHORT(i, i % 10 ? 2 : 5), 0);
+        WinSendDlgItemMsg(hwndDlg, 104, SLM_SETSLIDERINFO,
+                          MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(20));
         WinPostMsg(hwndDlg, WM_USER, 0, 0);
     });
     after(20, [] {
