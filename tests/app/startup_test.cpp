@@ -12,6 +12,7 @@
 
 #include "dos/resources.h"
 
+#include <pm/dlg.h>
 #include <pm/dos.h>
 #include <pm/prf.h>
 #include <pm/resdata.h>
@@ -69,10 +70,26 @@ class Startup : public ::testing::Test {
         for (const char* w : words)
             argv.push_back(const_cast<char*>(w));
         argv.push_back(nullptr);
-        ::testing::internal::CaptureStderr();
-        int rc = perchkinMain(static_cast<int>(words.size()), argv.data());
-        stderr_ = ::testing::internal::GetCapturedStderr();
-        return rc;
+        return perchkinMain(static_cast<int>(words.size()), argv.data());
+    }
+    // Whatever box is open at ms: its caption and text, then Enter closes it.
+    void readBoxAt(ULONG ms) {
+        box_ = Box{};
+        vdAt(
+            ms,
+            [](void* ctx) {
+                Box* b = static_cast<Box*>(ctx);
+                HWND ok = WinQueryFocus(HWND_DESKTOP);
+                HWND box = WinQueryWindow(ok, QW_PARENT);
+                char buf[128] = "";
+                WinQueryWindowText(box, sizeof buf, buf);
+                b->caption = buf;
+                WinQueryWindowText(WinQueryWindow(box, QW_TOP), sizeof buf, buf);
+                b->text = buf;
+                b->shown++;
+                vdKey(KC_VIRTUALKEY, 0, VK_ENTER);
+            },
+            &box_);
     }
 
     struct Hidden {
@@ -80,10 +97,14 @@ class Startup : public ::testing::Test {
         const uint8_t* data;
         size_t size;
     };
+    struct Box {
+        int shown = 0;
+        std::string caption, text;
+    };
+    Box box_;
     std::vector<Hidden> hidden_;
     fs::path root_;
     std::string exe_;
-    std::string stderr_;
 };
 
 struct BoxCase {
@@ -104,14 +125,16 @@ TEST_F(Startup, MissingPictureShowsTheLocalisedBoxAndEndsWithOne) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
         if (c.profileLang) writeProfileLang(c.profileLang);
         pmUseVirtualDesktop(1024, 768);
+        readBoxAt(100);
         EXPECT_EQ(run(c.words), EXIT_PICTURES);
-        EXPECT_EQ(stderr_, std::string("perchkin: ") + c.text + "\n");
+        EXPECT_EQ(box_.shown, 1);
+        EXPECT_EQ(box_.caption, "perchkin");
+        EXPECT_EQ(box_.text, c.text);
         // The languages were loaded, then let go again.
         EXPECT_EQ(langCount, 0);
         EXPECT_FALSE(picturesComplete());
-        // Nothing of the window layer ever reached the desktop.
+        // None of the program's windows ever existed.
         EXPECT_EQ(vdTaskEntryCount(), 0u);
-        EXPECT_EQ(vdBatchCount(), 0u);
         EXPECT_EQ(hwndHost, NULLHANDLE);
     }
     EXPECT_EQ(idlePriority, 1); // read, but never applied on this path
@@ -141,8 +164,9 @@ TEST_F(Startup, RunsUntilExitAndTearsEverythingDown) {
         &seen);
     ULONG foreign = vdCreateForeign("Editor", 200, 200, 400, 300);
     vdActivate(foreign);
+    readBoxAt(1500);
     EXPECT_EQ(run({"Part"}), EXIT_NORMAL);
-    EXPECT_EQ(stderr_, "");
+    EXPECT_EQ(box_.shown, 0);
     EXPECT_EQ(seen.tasks, 1u);
     EXPECT_STREQ(seen.title, "perchkin");
     EXPECT_TRUE(seen.characterShown);
