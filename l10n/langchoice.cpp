@@ -2,6 +2,7 @@
 #include "l10n/langchoice.h"
 
 #include "l10n/langfile.h"
+#include "settings/unilabel.h"
 #include "text/utf8.h"
 #include "text/unifont.h"
 
@@ -101,8 +102,9 @@ void langLoad(const char* directory, const char* profileLang, int argc, const ch
 }
 
 BOOL langInit(HAB hab, const char* profileLang, int argc, const char* const* argv) {
-    (void)hab;
     uconvInit();
+    // The dialogs' labels; registered before any dialog can open.
+    uniTextRegister(hab);
     bool fits = findDirectory(langDirectory);
     langLoad(fits ? langDirectory : nullptr, profileLang, argc, argv);
     return TRUE;

@@ -3,6 +3,7 @@
 #ifndef SETTINGS_UNILABEL_H
 #define SETTINGS_UNILABEL_H
 
+#include <pm/dlg.h>
 #include <pm/win.h>
 
 #include "l10n/strings.h"
@@ -32,5 +33,9 @@ BOOL uniTextSetup(HWND hwndDlg, ULONG id, StringId text, BOOL fCenter, ULONG idB
    origin: up to 24 lines, the largest size from 14 down to 9 that fits. */
 void uniTextDraw(HPS hps, const RECTL* rcl, const char* text, LONG len, BOOL fCenter,
                  BOOL fDisabled);
+
+/* Paints a BS_USERBUTTON push button from its BN_PAINT record, with the
+   caption text; only a button marked as default gets the inner box. */
+void drawUserButton(PUSERBUTTON pub, StringId text);
 
 #endif /* SETTINGS_UNILABEL_H */
