@@ -5,7 +5,11 @@
 
 #include "app/host.h"
 #include "app/startup.h"
+#include "character/anime.h"
 #include "character/perch.h"
+#include "character/touch.h"
+#include "l10n/menu.h"
+#include "settings/profile.h"
 
 #include <pm/dos.h>
 #include <pm/menu.h>
@@ -34,6 +38,19 @@ class Session : public ::testing::Test {
         exe_ = root_ + "/perchkin";
         pmUseVirtualDesktop(1024, 768);
         pmDosSetProcessCp(850);
+        // Each test is a new process as far as the program can tell.
+        perchTarget = perchActive = NULLHANDLE;
+        perchShown = FALSE;
+        perchX = perchY = 0;
+        animeMode = MODE_IDLE;
+        animeCount = 0;
+        nadeSkip = nadeLeft = funiLeft = psyuLeft = funiCount = 0;
+        headHeld = chestHeld = FALSE;
+        posRatio = 20;
+        useMsg = 1;
+        useSnd = 0;
+        profileLang[0] = '\0';
+        languageMenuBuilt = FALSE;
         ULONG editor = vdCreateForeign("Editor", EDITOR_X, EDITOR_Y, EDITOR_CX, EDITOR_CY);
         vdActivate(editor);
     }
