@@ -104,10 +104,23 @@ void lookAtTheStrokedCharacter(void*) {
     vdReleaseButton(1);
 }
 
-void chooseExit(void*) {
+void openTheMenu(void*) {
     ++stepsRun;
     EXPECT_FALSE(headHeld);
     EXPECT_FALSE(vdPointerGrabbed());
+    vdMovePointer(X0 + 32, Y0 + 60);
+    vdPressButton(2);
+}
+
+void chooseExit(void*) {
+    ++stepsRun;
+    vdKey(KC_CHAR, 'x', 0); // E~xit
+}
+
+// Should the menu not have ended the program, end it, and say so.
+bool exitedByMenu = true;
+void endAnyway(void*) {
+    exitedByMenu = false;
     WinPostMsg(hwndHost, WM_COMMAND, MPFROMSHORT(IDM_EXIT), 0);
 }
 
@@ -120,14 +133,17 @@ TEST(CharacterOnTheDesktop, PerchesIsStrokedAndExitsThroughTheRealStartUp) {
     vdAt(750, pressOnTheHead, nullptr);
     vdAt(760, strokeOnce, nullptr);
     vdAt(770, lookAtTheStrokedCharacter, nullptr);
-    vdAt(900, chooseExit, nullptr);
+    vdAt(900, openTheMenu, nullptr);
+    vdAt(950, chooseExit, nullptr);
+    vdAt(5000, endAnyway, nullptr);
     // A profile path of its own, so no other test's profile is read.
     std::string exe = "/tmp/perchkin-e2e-" + std::to_string(getpid()) + "/perchkin";
     std::vector<char> arg0(exe.begin(), exe.end());
     arg0.push_back(0);
     char* argv[] = {arg0.data(), nullptr};
     EXPECT_EQ(perchkinMain(1, argv), EXIT_NORMAL);
-    EXPECT_EQ(stepsRun, 6);
+    EXPECT_EQ(stepsRun, 7);
+    EXPECT_TRUE(exitedByMenu);
     EXPECT_EQ(hwndHost, NULLHANDLE);
     pmUseDisplay();
 }
