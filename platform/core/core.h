@@ -114,6 +114,9 @@ struct Core {
         bool paint;   // from WinBeginPaint
     };
     std::map<HPS, PaintPS> paintSpaces;
+    // False when no window can be invalid: the loop then skips the search for
+    // one, which an idle tick would otherwise make over every window.
+    bool paintPending = false;
 };
 
 Core* core(); // null before WinInitialize

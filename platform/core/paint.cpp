@@ -45,6 +45,7 @@ void invalidateWindow(Window* w, const RECTL* rcl, bool children) {
     } else {
         w->invalidRect = r;
         w->invalid = true;
+        core()->paintPending = true;
     }
     for (HWND h : w->children) {
         Window* k = peekWindow(h);
@@ -68,8 +69,14 @@ void paintNowIfSync(Window* w) {
 bool takePaint(QMSG& q, HWND hwndFilter, ULONG first, ULONG last) {
     Core* c = core();
     if ((first || last) && (WM_PAINT < first || WM_PAINT > last)) return false;
+    if (!c->paintPending) return false;
     Window* w = firstInvalid(c->desktopChildren, hwndFilter, false);
-    if (!w) return false;
+    if (!w) {
+        // Only a search over every window shows that none is left; a window
+        // hidden while invalid is invalidated again when it shows.
+        if (!hwndFilter) c->paintPending = false;
+        return false;
+    }
     q = QMSG{};
     q.hwnd = w->hwnd;
     q.msg = WM_PAINT;

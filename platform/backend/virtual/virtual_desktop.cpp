@@ -41,6 +41,7 @@ NativeId VirtualDesktop::createWindow(NativeKind kind, const std::string& title)
     w.title = title;
     windows_[w.id] = w;
     stack_.push_back(w.id);
+    ++changes_;
     return w.id;
 }
 
@@ -57,6 +58,7 @@ void VirtualDesktop::destroyWindow(NativeId id) {
     if (Win* w = window(id); w && w->kind == NativeKind::DialogFrame) dialogShown(id, false);
     windows_.erase(id);
     stack_.erase(std::remove(stack_.begin(), stack_.end(), id), stack_.end());
+    ++changes_;
     if (active_ == id) active_ = 0;
     removeTaskEntry(id);
 }
@@ -131,12 +133,17 @@ bool VirtualDesktop::coveredByOthers(const Win& w) const {
 }
 
 bool VirtualDesktop::foreignInfo(NativeId id, ForeignInfo& info) {
-    Win* w = window(id);
-    if (!w) return false;
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return false;
+    const Win* w = &it->second;
     info.frame = w->rect;
     info.mapped = w->mapped;
     info.minimized = w->minimized;
-    info.covered = coveredByOthers(*w);
+    if (w->coveredAt != changes_) {
+        w->covered = coveredByOthers(*w);
+        w->coveredAt = changes_;
+    }
+    info.covered = w->covered;
     info.title = w->title;
     return true;
 }
@@ -190,10 +197,12 @@ NativeId VirtualDesktop::createForeign(const std::string& title, const RECTL& fr
     w.mapped = true;
     windows_[w.id] = w;
     stack_.push_back(w.id);
+    ++changes_;
     return w.id;
 }
 
 VirtualDesktop::Win* VirtualDesktop::window(NativeId id) {
+    ++changes_; // the caller may change what it gets
     auto it = windows_.find(id);
     return it == windows_.end() ? nullptr : &it->second;
 }
@@ -203,6 +212,7 @@ bool VirtualDesktop::raise(NativeId id) {
     if (it == stack_.end()) return false;
     stack_.erase(it);
     stack_.push_back(id);
+    ++changes_;
     return true;
 }
 

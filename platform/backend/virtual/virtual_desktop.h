@@ -45,6 +45,9 @@ class VirtualDesktop : public Backend {
         bool mapped = false;
         bool minimized = false;
         Surface pixels; // ours only
+        // Whether others cover it, as of `coveredAt` (a value of changes_).
+        mutable uint64_t coveredAt = 0;
+        mutable bool covered = false;
     };
     NativeId createForeign(const std::string& title, const RECTL& frame);
     Win* window(NativeId id);
@@ -89,6 +92,9 @@ class VirtualDesktop : public Backend {
     NativeId nextId_ = 0x100;
     std::map<NativeId, Win> windows_;
     std::vector<NativeId> stack_; // bottom first
+    // Raised by anything that may move, stack, show or remove a window, so
+    // that the coverage asked several times a tick is worked out once.
+    uint64_t changes_ = 1;
     NativeId active_ = 0;
     NativeId activeBeforeDialog_ = 0;
     POINTL pointer_{};

@@ -1,0 +1,167 @@
+// What the character costs the X server: requests, replies awaited and
+// flushes per timer period, on a private Xvfb with openbox and two terminals.
+// A period runs from one tick of the character's timer to the next, so it
+// holds the tick, the paint it causes and the loop's flush before sleeping.
+//   perchkin_xbench [--quick]
+#include "ops.h"
+
+#include "app/host.h"
+#include "app/paths.h"
+#include "app/words.h"
+#include "character/anime.h"
+#include "character/perch.h"
+#include "character/pictures.h"
+
+#include <pm/virtual.h>
+
+#include "backend/x11/x11_backend.h"
+// Xlib last: its macros would break the headers above.
+#include "xdesktop.h"
+
+#include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+// Every write of the program's X connection is one flush. The test desktop's
+// own connection and the standard streams are left out.
+namespace {
+int skipFd = -1;
+unsigned long flushCount = 0;
+bool counted(int fd) { return fd > 2 && fd != skipFd; }
+} // namespace
+
+extern "C" ssize_t writev(int fd, const struct iovec* iov, int n) {
+    static auto real = reinterpret_cast<ssize_t (*)(int, const struct iovec*, int)>(
+        dlsym(RTLD_NEXT, "writev"));
+    if (counted(fd)) ++flushCount;
+    return real(fd, iov, n);
+}
+
+extern "C" ssize_t sendmsg(int fd, const struct msghdr* msg, int flags) {
+    static auto real = reinterpret_cast<ssize_t (*)(int, const struct msghdr*, int)>(
+        dlsym(RTLD_NEXT, "sendmsg"));
+    if (counted(fd)) ++flushCount;
+    return real(fd, msg, flags);
+}
+
+namespace {
+
+struct Cost {
+    double requests = 0, roundTrips = 0, flushes = 0;
+};
+
+struct Snapshot {
+    pm::X11Stats s;
+    unsigned long flushes;
+};
+Snapshot now() { return {pm::x11Stats(), flushCount}; }
+
+HAB hab;
+HMQ hmq;
+
+// Runs the program's loop; before each tick, `before(n)` prepares it (n counts
+// from 0) and returns false to end. The cost of each period is added to `sum`.
+void periods(int count, const std::function<void(int)>& before, Cost& sum) {
+    QMSG q;
+    int n = -1;
+    Snapshot start{};
+    while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) {
+        if (q.hwnd == hwndHost && q.msg == WM_TIMER) {
+            Snapshot end = now();
+            if (n >= 0) {
+                sum.requests += double(end.s.requests - start.s.requests);
+                sum.roundTrips += double(end.s.roundTrips - start.s.roundTrips);
+                sum.flushes += double(end.flushes - start.flushes);
+            }
+            if (++n == count) break;
+            before(n);
+            start = now(); // what `before` did on the desktop is not ours
+        }
+        WinDispatchMsg(hab, &q);
+    }
+    sum.requests /= count;
+    sum.roundTrips /= count;
+    sum.flushes /= count;
+}
+
+void line(const char* what, double figure, const char* target, bool met) {
+    std::printf("%-34s %8.2f   target %-14s %s\n", what, figure, target, met ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool quick = argc > 1 && !std::strcmp(argv[1], "--quick");
+    if (!xtest::desktopToolsPresent()) {
+        std::printf("Xvfb or openbox is missing: skipped\n");
+        return 0;
+    }
+    xtest::XDesktop desk;
+    if (!desk.start(1024, 768)) {
+        std::fprintf(stderr, "perchkin_xbench: no X server\n");
+        return 1;
+    }
+    skipFd = ConnectionNumber(desk.dpy);
+    Window termA = desk.startTerminal("alpha", 60, 200, 70, 16);
+    Window termB = desk.startTerminal("beta", 500, 100, 50, 12);
+    if (!termA || !termB || !desk.activate(termA)) {
+        std::fprintf(stderr, "perchkin_xbench: the terminals did not start\n");
+        return 1;
+    }
+
+    pmUseDisplay();
+    hab = WinInitialize(0);
+    hmq = WinCreateMsgQueue(hab, 0);
+    std::strcpy(appName, "perchkin");
+    if (!hab || !loadPictures(hab) || !createAll(hab)) {
+        std::fprintf(stderr, "perchkin_xbench: the character could not be made\n");
+        return 1;
+    }
+    const int reps = quick ? 2 : 20;
+    Cost warm, idle, part, full, move, activate;
+    periods(quick ? 3 : 10, [](int) {}, warm);
+    if (!perchShown) std::fprintf(stderr, "perchkin_xbench: the character did not perch\n");
+
+    periods(reps, [](int) { animeCount = 5; }, idle);
+    fullRedraw = 0;
+    periods(reps, [](int n) { animeCount = n % 2; }, part);
+    fullRedraw = 1;
+    periods(reps, [](int n) { animeCount = n % 2; }, full);
+    periods(quick ? 2 : 8, [&](int n) {
+        animeCount = 5;
+        desk.moveFrame(termA, n % 2 ? 60 : 90, 200);
+    }, move);
+    periods(quick ? 2 : 8, [&](int n) {
+        animeCount = 5;
+        desk.activate(n % 2 ? termA : termB);
+    }, activate);
+
+    std::printf("character: %lu region windows, %lu meet the face\n", bench::characterPieces(),
+                bench::facePieces());
+    std::printf("%-34s %8s\n", "per timer period", "figure");
+    line("idle: X requests", idle.requests, "0", idle.requests == 0);
+    line("idle: round trips", idle.roundTrips, "0", idle.roundTrips == 0);
+    line("idle: flushes", idle.flushes, "0", idle.flushes == 0);
+    double face = double(bench::facePieces());
+    line("blink part: X requests", part.requests, "<= face pieces", part.requests <= face);
+    line("blink part: flushes", part.flushes, "<= 1", part.flushes <= 1);
+    line("blink part: round trips", part.roundTrips, "0", part.roundTrips == 0);
+    line("blink full: X requests", full.requests, "-", true);
+    line("blink full: flushes", full.flushes, "<= 1", full.flushes <= 1);
+    line("move (window moved): X requests", move.requests, "-", true);
+    line("move (window moved): flushes", move.flushes, "<= 1", move.flushes <= 1);
+    line("move (window moved): round trips", move.roundTrips, "0", move.roundTrips == 0);
+    line("move (other active): X requests", activate.requests, "-", true);
+    line("move (other active): flushes", activate.flushes, "<= 1", activate.flushes <= 1);
+    line("move (other active): round trips", activate.roundTrips, "-", true);
+
+    destroyAll(hab);
+    freePictures();
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    return 0;
+}
