@@ -2,8 +2,8 @@
 // valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no (bench/run
 // does): each operation is counted over `repeat` runs and dumped as
 // "<name>/<repeat>". Without valgrind it just runs them, which keeps it from
-// rotting. With --time it prints wall-clock milliseconds instead, used for the
-// first (cold) language switch of a process.
+// rotting. With --time it prints the wall-clock and CPU milliseconds of the
+// first language switch of a process instead (fonts not yet opened).
 #include "ops.h"
 #include "scene.h"
 
@@ -25,11 +25,13 @@
 #include <cstring>
 #include <string>
 
+#include <time.h>
+
 namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: perchkin_icount [--repeat N] [op...]\n"
-                         "       perchkin_icount --time LANG   first switch to LANG, in ms\n"
+                         "       perchkin_icount --time LANG   first switch to LANG: wall and CPU ms\n"
                          "       perchkin_icount --list\n");
     return 2;
 }
@@ -42,10 +44,15 @@ int timeFirstSwitch(const char* lang) {
         bench::sceneClose();
         return 1;
     }
+    timespec c0, c1;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
     auto t0 = std::chrono::steady_clock::now();
     langSwitch(index);
     auto t1 = std::chrono::steady_clock::now();
-    std::printf("%s %.3f\n", lang, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+    double cpu = (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) / 1e6;
+    std::printf("%s %.3f %.3f\n", lang, std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                cpu);
     bench::sceneClose();
     return 0;
 }

@@ -87,13 +87,30 @@ TEST_F(X11Backend, ActiveWindowIsTheFramedTerminal) {
 
 TEST_F(X11Backend, AMovedWindowIsFollowedFromEvents) {
     ASSERT_TRUE(desk->activate(termA));
-    ASSERT_TRUE(desk->moveFrame(termA, 120, 300));
-    XDesktop::Rect want = desk->frameOf(termA);
     SWP swp{};
+    auto follows = [&](const XDesktop::Rect& want) {
+        return pumpUntil([&] {
+            HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+            return active && WinQueryWindowPos(active, &swp) && sameRect(swp, want);
+        });
+    };
+    ASSERT_TRUE(follows(desk->frameOf(termA)));
+    // Once known, a window that only moves is followed without asking the
+    // server: the move notices say where it went.
+    for (int x : {120, 60}) {
+        pm::X11Stats before = pm::x11Stats();
+        ASSERT_TRUE(desk->moveFrame(termA, x, 300));
+        EXPECT_TRUE(follows(desk->frameOf(termA))) << x;
+        EXPECT_EQ(pm::x11Stats().roundTrips, before.roundTrips) << x;
+    }
+    // A new title is still read.
+    desk->run({"xdotool", "set_window", "--name", "alpha-renamed", std::to_string(termA)});
+    char title[64] = "";
     EXPECT_TRUE(pumpUntil([&] {
-        HWND active = WinQueryActiveWindow(HWND_DESKTOP);
-        return active && WinQueryWindowPos(active, &swp) && sameRect(swp, want);
-    }));
+        WinQueryWindowText(WinQueryActiveWindow(HWND_DESKTOP), sizeof title, title);
+        return std::string(title) == "alpha-renamed";
+    })) << title;
+    desk->run({"xdotool", "set_window", "--name", "alpha", std::to_string(termA)});
 }
 
 TEST_F(X11Backend, QueriesWhileNothingChangesCostTheServerNothing) {

@@ -76,6 +76,8 @@ class Tracker {
   private:
     Tracked* track(Window client);
     void refreshGeometry(Tracked& t);
+    // Moves the known rectangles of the clients framed by `frame` (X offsets).
+    void shiftFrame(Window frame, int dx, int dy);
     void refreshState(Tracked& t);
     void reloadStacking();
     void checkEwmh();
@@ -126,6 +128,15 @@ class X11Backend : public Backend {
     LONG screenCx = 0, screenCy = 0;
 
     bool isOurs(Window w) const { return ours_.count(w) || taskOwner_.count(w); }
+    // One of our override-redirect windows as the server stacks it, from what
+    // we asked for; false for any other window.
+    bool ourTopLevel(Window w, TopLevel& out) const {
+        auto it = ours_.find(w);
+        if (it == ours_.end() || it->second.kind != NativeKind::Plain) return false;
+        const OurWindow& o = it->second;
+        out = TopLevel{w, int(o.rect.xLeft), int(screenCy - o.rect.yTop), o.cx, o.cy, o.visible, true};
+        return true;
+    }
     // X's top-left rectangle to desktop coordinates and back.
     RECTL toDesktop(int x, int y, int cx, int cy) const {
         return RECTL{x, screenCy - (y + cy), x + cx, screenCy - y};

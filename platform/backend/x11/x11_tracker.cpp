@@ -57,6 +57,13 @@ void Tracker::reloadStacking() {
     ++be_.roundTrips;
     if (!XQueryTree(be_.dpy, be_.root, &r, &parent, &children, &n)) return;
     for (unsigned i = 0; i < n; ++i) {
+        // Our own pieces are known without asking: one query each would
+        // cost a round trip per piece of the character.
+        TopLevel ours;
+        if (be_.ourTopLevel(children[i], ours)) {
+            stacking_.push_back(ours);
+            continue;
+        }
         XWindowAttributes a;
         ++be_.roundTrips;
         if (!XGetWindowAttributes(be_.dpy, children[i], &a)) continue;
@@ -229,6 +236,16 @@ bool Tracker::info(Window client, ForeignInfo& out) {
     return true;
 }
 
+void Tracker::shiftFrame(Window frame, int dx, int dy) {
+    for (auto& [c, t] : tracked_) {
+        if (t.frame != frame || t.geometryDirty) continue;
+        t.frameRect.xLeft += dx;
+        t.frameRect.xRight += dx;
+        t.frameRect.yBottom -= dy; // X counts down from the top
+        t.frameRect.yTop -= dy;
+    }
+}
+
 bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
     auto markFrame = [&](Window frame) {
         for (auto& [c, t] : tracked_)
@@ -245,7 +262,10 @@ bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
         if (auto it = tracked_.find(p.window); it != tracked_.end()) {
             if (p.atom == be_.atoms.netFrameExtents || p.atom == be_.atoms.gtkFrameExtents)
                 it->second.geometryDirty = true;
-            else
+            // Only what refreshState reads: clients change other properties
+            // (user time, icons, opacity) often, not least when activated.
+            else if (p.atom == be_.atoms.wmState || p.atom == be_.atoms.netWmState ||
+                     p.atom == XA_WM_NAME)
                 it->second.stateDirty = true;
             return true;
         }
@@ -257,10 +277,18 @@ bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
             // A top-level window moved, resized or changed its place in the stack.
             auto it = std::find_if(stacking_.begin(), stacking_.end(),
                                    [&](const TopLevel& t) { return t.xid == c.window; });
+            bool shifted = false;
             if (it == stacking_.end()) {
                 stackingDirty_ = true;
             } else {
                 TopLevel moved = *it;
+                // A frame that only moved carries its client along: shifting
+                // what is known costs no query when the window is next asked.
+                if (moved.cx == c.width + 2 * c.border_width &&
+                    moved.cy == c.height + 2 * c.border_width) {
+                    shiftFrame(c.window, c.x - moved.x, c.y - moved.y);
+                    shifted = true;
+                }
                 moved.x = c.x, moved.y = c.y;
                 moved.cx = c.width + 2 * c.border_width, moved.cy = c.height + 2 * c.border_width;
                 moved.overrideRedirect = c.override_redirect;
@@ -273,9 +301,13 @@ bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
                 if (c.above != None && below == stacking_.end()) stackingDirty_ = true;
                 else stacking_.insert(c.above == None ? below : below + 1, moved);
             }
-            markFrame(c.window);
+            if (!shifted) markFrame(c.window);
             return true;
         }
+        // A top-level window's own notice repeats what the root's said. The
+        // window manager's synthetic notice to a client tells where a move
+        // put it, which the frame's notice has already said.
+        if (topLevel(c.window) || (c.send_event && tracked_.count(c.window))) return true;
         if (auto it = tracked_.find(c.window); it != tracked_.end()) {
             it->second.geometryDirty = true;
             return true;

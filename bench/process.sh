@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Whole-process figures of the shipped program under Xvfb + openbox with one
+# terminal to perch on and no input: start-up to the character visible (cold,
+# then warm), CPU of Perchkin and of the X server over DURATION seconds
+# perched (the X server also measured without Perchkin), and peak RSS.
+# Run through bench/run, or: PERCHKIN=build/x/bin/perchkin bench/process.sh
+set -euo pipefail
+duration=${DURATION:-60}
+exe=${PERCHKIN:?PERCHKIN must name the perchkin executable}
+watch=$(dirname "$exe")/perchkin_startwatch
+for tool in Xvfb openbox xterm xdotool; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing: skipped"; exit 0; }
+done
+
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+# Nanoseconds on the CPU of a process, all threads.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'; }
+verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v < t) ? "met" : "MISSED" }'; }
+
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+pids+=("$xvfb")
+read -r -u "$fd" num
+export DISPLAY=:$num
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+xterm -T perch-here -geometry 80x24+200+200 >/dev/null 2>&1 &
+pids+=($!)
+term=$(xdotool search --sync --name perch-here | head -1)
+sleep 1
+xdotool windowactivate --sync "$term" >/dev/null 2>&1 || true
+sleep 1
+
+echo "-- X server alone over ${duration} s"
+x0=$(cpu_ns "$xvfb")
+sleep "$duration"
+x1=$(cpu_ns "$xvfb")
+alone=$(seconds "$x0" "$x1")
+echo "Xvfb CPU without Perchkin:   $alone s"
+
+stop() { kill -TERM "$1" 2>/dev/null || true; while kill -0 "$1" 2>/dev/null; do sleep 0.05; done; }
+
+echo "-- start-up: exec to the last piece of the character mapped"
+runs=()
+for i in 1 2 3 4; do
+    read -r pid first last pieces < <("$watch" "$exe")
+    if [[ "$first" == "-1.0" ]]; then
+        stop "$pid"
+        echo "the program showed no character: is the real start-up in this build?"
+        exit 0
+    fi
+    label=$([[ $i == 1 ]] && echo cold || echo warm)
+    echo "run $i ($label): first piece ${first} ms, all ${pieces} pieces ${last} ms"
+    [[ $i == 1 ]] || runs+=("$last")
+    if [[ $i -lt 4 ]]; then stop "$pid"; fi
+done
+warm=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 2p) # median of the warm runs
+echo "start-up (warm, median):     $warm ms   target < 150 ms $(verdict "$warm" 150)"
+
+echo "-- perched for ${duration} s, no input"
+p0=$(cpu_ns "$pid")
+x0=$(cpu_ns "$xvfb")
+sleep "$duration"
+p1=$(cpu_ns "$pid")
+x1=$(cpu_ns "$xvfb")
+rss=$(awk '/^VmHWM/ { print $2 }' /proc/"$pid"/status)
+stop "$pid"
+own=$(seconds "$p0" "$p1")
+with=$(seconds "$x0" "$x1")
+added=$(awk -v a="$with" -v b="$alone" 'BEGIN { printf "%.4f", a - b }')
+echo "Perchkin CPU:                $own s   target < 0.05 s $(verdict "$own" 0.05)"
+echo "Xvfb CPU with Perchkin:      $with s (added $added s)   target < 0.1 s $(verdict "$added" 0.1)"
+rssmb=$(awk -v k="$rss" 'BEGIN { printf "%.2f", k / 1024 }')
+echo "peak RSS:                    $rssmb MB   target < 8 MB $(verdict "$rssmb" 8)"
