@@ -47,7 +47,7 @@ stop() { kill -TERM "$1" 2>/dev/null || true; while kill -0 "$1" 2>/dev/null; do
 
 echo "-- start-up: exec to the last piece of the character mapped"
 runs=()
-for i in 1 2 3 4; do
+for i in 1 2 3 4 5 6 7 8; do
     read -r pid first last pieces < <("$watch" "$exe")
     if [[ "$first" == "-1.0" ]]; then
         stop "$pid"
@@ -57,9 +57,9 @@ for i in 1 2 3 4; do
     label=$([[ $i == 1 ]] && echo cold || echo warm)
     echo "run $i ($label): first piece ${first} ms, all ${pieces} pieces ${last} ms"
     [[ $i == 1 ]] || runs+=("$last")
-    if [[ $i -lt 4 ]]; then stop "$pid"; fi
+    if [[ $i -lt 8 ]]; then stop "$pid"; fi
 done
-warm=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 2p) # median of the warm runs
+warm=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 4p) # median of the seven warm runs
 echo "start-up (warm, median):     $warm ms   target < 150 ms $(verdict "$warm" 150)"
 
 echo "-- perched for ${duration} s, no input"

@@ -61,6 +61,15 @@ TEST_F(Foreign, ShowingMeansMappedNotMinimisedAndNotEntirelyCovered) {
              vdRaiseForeign(t);
          },
          TRUE},
+        {"coverer moved away",
+         [](ULONG t) {
+             ULONG big = vdCreateForeign("big", 0, 0, 800, 600);
+             EXPECT_FALSE(WinIsWindowShowing(vdForeignWindow(t)));
+             vdMoveForeign(big, 700, 500);
+         },
+         TRUE},
+        {"coverer destroyed", [](ULONG) { vdDestroyForeign(vdCreateForeign("big", 0, 0, 800, 600)); },
+         TRUE},
     };
     for (auto& c : cases) {
         pmUseVirtualDesktop(kScreenCx, kScreenCy); // a fresh desktop per case, same window manager
@@ -68,6 +77,8 @@ TEST_F(Foreign, ShowingMeansMappedNotMinimisedAndNotEntirelyCovered) {
         hab = WinInitialize(0);
         ULONG t = vdCreateForeign("target", 100, 100, 300, 200);
         HWND h = vdForeignWindow(t);
+        // Asked before and after: an answer kept from before must not outlive a change.
+        EXPECT_TRUE(WinIsWindowShowing(h)) << c.what << ", before";
         c.act(t);
         EXPECT_EQ(WinIsWindowShowing(h), c.showing) << c.what;
     }

@@ -58,6 +58,20 @@ TEST_F(Paint, HiddenWindowsAreNotPaintedAndShowingRepaints) {
     EXPECT_TRUE(okSequence({{"w", WM_PAINT}, {"w", WM_PAINT}}, "shown, shown again", {WM_PAINT}));
 }
 
+TEST_F(Paint, AChildLeftInvalidUnderAHiddenParentPaintsWhenTheParentShows) {
+    HWND p = make("p", HWND_DESKTOP, WS_VISIBLE, 0, 0, 20, 20);
+    HWND k = make("k", p, WS_VISIBLE, 2, 2, 5, 5);
+    vdRunUntilIdle();
+    log().clear();
+    WinInvalidateRect(k, nullptr, FALSE);
+    WinShowWindow(p, FALSE);
+    vdRunUntilIdle(); // finds nothing to paint
+    EXPECT_TRUE(okSequence({}, "hidden", {WM_PAINT}));
+    WinShowWindow(p, TRUE);
+    vdRunUntilIdle();
+    EXPECT_TRUE(okSequence({{"p", WM_PAINT}, {"k", WM_PAINT}}, "shown", {WM_PAINT}));
+}
+
 TEST_F(Paint, UpdateRectangleIsTheUnionOfInvalidations) {
     HWND w = make("w", HWND_DESKTOP, WS_VISIBLE, 0, 0, 100, 100);
     RECTL upd{};

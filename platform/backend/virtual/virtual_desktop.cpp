@@ -93,8 +93,9 @@ void VirtualDesktop::applyBatch(const std::vector<WindowConfig>& changes) {
 }
 
 void VirtualDesktop::present(NativeId id, const Surface& pixels, const RECTL& damage) {
-    Win* w = window(id);
-    if (!w) return;
+    auto it = windows_.find(id); // pixels only: the coverage stays as it was
+    if (it == windows_.end()) return;
+    Win* w = &it->second;
     if (w->pixels.cx != pixels.cx || w->pixels.cy != pixels.cy)
         w->pixels.resize(pixels.cx, pixels.cy);
     for (LONG y = std::max<LONG>(damage.yBottom, 0); y < std::min(damage.yTop, pixels.cy); ++y)
