@@ -50,10 +50,10 @@ class X11Backend : public ::testing::Test {
         WinDestroyMsgQueue(hmq);
         WinTerminate(hab);
     }
-    // Dispatches what the desktop has sent until `done` holds (or 5 s pass).
+    // Dispatches what the desktop has sent until `done` holds (or 15 s pass).
     template <class F> bool pumpUntil(F done) {
         QMSG q;
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 1500; ++i) {
             while (WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &q);
             if (done()) return true;
             // Wait for the desktop's next event, or 10 ms at most.

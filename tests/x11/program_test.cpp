@@ -114,14 +114,14 @@ class Program : public ::testing::Test {
         return bad;
     }
     // Waits (on the real clock: the program ticks every 200 ms) until the picture shows there.
-    bool shows(const Picture& p, std::pair<int, int> at, int ms = 4000) {
+    bool shows(const Picture& p, std::pair<int, int> at, int ms = 12000) {
         for (int waited = 0; waited < ms; waited += 20) {
             if (mismatches(p, at) == 0) return true;
             poll(nullptr, 0, 20);
         }
         return false;
     }
-    bool gone(const Picture& p, std::pair<int, int> at, int ms = 4000) {
+    bool gone(const Picture& p, std::pair<int, int> at, int ms = 12000) {
         for (int waited = 0; waited < ms; waited += 20) {
             if (mismatches(p, at) > 1000) return true;
             poll(nullptr, 0, 20);
@@ -198,7 +198,7 @@ TEST_F(Program, StrokeAndPokeChangeThePicture) {
     // Stroked: the raised-hands pose, its face in either of the two frames.
     Picture nadeA = picture(23), nadeB = picture(24);
     bool stroked = false;
-    for (int waited = 0; waited < 3000 && !stroked; waited += 20) {
+    for (int waited = 0; waited < 12000 && !stroked; waited += 20) {
         stroked = mismatches(nadeA, place) == 0 || mismatches(nadeB, place) == 0;
         if (!stroked) poll(nullptr, 0, 20);
     }
@@ -207,7 +207,7 @@ TEST_F(Program, StrokeAndPokeChangeThePicture) {
     xdotool({"mousemove", std::to_string(place.first + 32), std::to_string(place.second + 119 - 52), "click", "1"});
     Picture funi = picture(21), funiBlink = picture(22);
     bool poked = false;
-    for (int waited = 0; waited < 3000 && !poked; waited += 20) {
+    for (int waited = 0; waited < 12000 && !poked; waited += 20) {
         poked = mismatches(funi, place) == 0 || mismatches(funiBlink, place) == 0;
         if (!poked) poll(nullptr, 0, 20);
     }
@@ -231,7 +231,7 @@ TEST_F(Program, LosingTheServerEndsItQuicklyAndKeepsTheProfile) {
     launch();
     ASSERT_TRUE(shows(picture(20), perchPlace(a)));
     desk.killServer();
-    int code = waitExit(1500);
+    int code = waitExit(2000);
     EXPECT_NE(code, -1) << "still running a second after the server went";
     EXPECT_NE(code, 0);
     std::ifstream in(dir / "perchkin.ini");

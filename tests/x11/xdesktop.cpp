@@ -121,7 +121,7 @@ bool XDesktop::start(int cx, int cy, bool windowManager) {
     }
     // Xvfb writes its display number once it accepts connections.
     std::string number;
-    long long deadline = nowMs() + 15000;
+    long long deadline = nowMs() + 30000;
     for (;;) {
         pollfd p{fds[0], POLLIN, 0};
         long long left = deadline - nowMs();

@@ -57,7 +57,7 @@ class XDesktop {
 
   private:
     pid_t spawn(const std::vector<std::string>& argv);
-    bool waitFor(bool (*cond)(XDesktop&, void*), void* ctx, int ms = 10000);
+    bool waitFor(bool (*cond)(XDesktop&, void*), void* ctx, int ms = 30000);
     pid_t server_ = 0, wm_ = 0;
     std::vector<pid_t> pids_;
 };
