@@ -183,6 +183,9 @@ void XDesktop::killWindowManager() {
 
 void XDesktop::killServer() {
     if (!server_) return;
+    // Our own connection goes first: Xlib cannot close one whose server is gone.
+    if (dpy) XCloseDisplay(dpy);
+    dpy = nullptr;
     kill(server_, SIGKILL);
     waitpid(server_, nullptr, 0);
     server_ = 0;
@@ -197,8 +200,6 @@ void XDesktop::stop() {
         waitpid(wm_, nullptr, 0);
         wm_ = 0;
     }
-    if (dpy && server_) XCloseDisplay(dpy);
-    dpy = nullptr;
     killServer();
 }
 
