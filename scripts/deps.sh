@@ -4,9 +4,9 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libfreetype-dev libfontconfig1-dev libpng-dev
-            libx11-dev libxext-dev
+            libx11-dev libxext-dev libxrender-dev
             fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback fonts-wqy-microhei)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxfixes-dev clang libclang-rt-14-dev
            xvfb openbox xterm xdotool x11-utils wmctrl)
 run_pkgs=(xvfb openbox xterm xdotool x11-utils wmctrl)
 

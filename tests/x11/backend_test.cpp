@@ -5,6 +5,7 @@
 
 #include <pm/gpi.h>
 #include <pm/virtual.h>
+#include <pm/resdata.h>
 #include <pm/win.h>
 
 #include "backend/x11/x11_backend.h"
@@ -12,6 +13,7 @@
 #include "xdesktop.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <csignal>
 
@@ -271,3 +273,70 @@ TEST_F(X11Backend, TheRightButtonIsButtonTwo) {
     WinDestroyWindow(h);
 }
 } // namespace
+
+HPOINTER handPointer = NULLHANDLE;
+MRESULT EXPENTRY handWindow(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_MOUSEMOVE:
+        WinSetPointer(HWND_DESKTOP, handPointer);
+        return MRFROMLONG(TRUE);
+    case WM_PAINT: {
+        RECTL r;
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
+        WinFillRect(hps, &r, CLR_GREEN);
+        WinEndPaint(hps);
+        return 0;
+    }
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The server shows the hand pointers in their own colours, with their hot spot.
+TEST_F(X11Backend, PointersKeepTheirColoursAndHotSpot) {
+    int fixesEvent = 0, fixesError = 0;
+    if (!XFixesQueryExtension(desk->dpy, &fixesEvent, &fixesError)) GTEST_SKIP() << "no XFIXES to read the cursor";
+    // 16 x 16: a red square with a blue dot on a transparent ground, hot spot
+    // 3 pels from the left and 12 from the bottom.
+    static std::vector<uint8_t> res;
+    auto put16 = [](std::vector<uint8_t>& v, unsigned x) { v.push_back(uint8_t(x)), v.push_back(uint8_t(x >> 8)); };
+    res.clear();
+    for (unsigned x : {16u, 16u, 3u, 12u}) put16(res, x);
+    for (int y = 0; y < 16; ++y) // bottom row first
+        for (int x = 0; x < 16; ++x) {
+            uint32_t p = x >= 2 && x < 14 && y >= 2 && y < 14 ? 0xFFCC2020 : 0;
+            if (x == 7 && y == 7) p = 0xFF2040E0;
+            for (int b = 0; b < 4; ++b) res.push_back(uint8_t(p >> (8 * b)));
+        }
+    pmRegisterResource(RT_POINTER, 901, res.data(), ULONG(res.size()));
+    HPOINTER hptr = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 901);
+    ASSERT_NE(hptr, NULLHANDLE);
+
+    // As in any program, the window sets its pointer on every mouse move.
+    handPointer = hptr;
+    ASSERT_TRUE(WinRegisterClass(hab, "Hand", handWindow, 0, 0));
+    HWND h = WinCreateWindow(HWND_DESKTOP, "Hand", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    ASSERT_TRUE(WinSetWindowPos(h, HWND_TOP, 600, 500, 60, 60, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER));
+    ASSERT_TRUE(pumpUntil([&] { return desk->pixel(610, 510) == 0x00FF00; }));
+    desk->run({"xdotool", "mousemove", "630", std::to_string(768 - 1 - 530)});
+
+    XFixesCursorImage* shown = nullptr;
+    auto isOurs = [&] {
+        if (shown) XFree(shown);
+        shown = XFixesGetCursorImage(desk->dpy);
+        return shown && shown->width == 16 && shown->height == 16;
+    };
+    ASSERT_TRUE(pumpUntil(isOurs));
+    EXPECT_EQ(shown->xhot, 3);
+    EXPECT_EQ(shown->yhot, 16 - 1 - 12);
+    // X rows count from the top: image row y is X row 15 - y. Pels are 0xAARRGGBB.
+    auto at = [&](int x, int y) { return uint32_t(shown->pixels[(15 - y) * 16 + x]) ; };
+    EXPECT_EQ(at(4, 4), 0xFFCC2020u);
+    EXPECT_EQ(at(7, 7), 0xFF2040E0u);
+    EXPECT_EQ(at(0, 0) >> 24, 0u);
+    XFree(shown);
+    WinDestroyWindow(h);
+    h = NULLHANDLE;
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+    WinDestroyPointer(hptr);
+    pmUnregisterResource(RT_POINTER, 901);
+}

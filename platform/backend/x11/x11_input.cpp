@@ -1,4 +1,4 @@
-// Keyboard, pointer shape and pointer grab.
+// Keyboard and pointer grab.
 #include "backend/x11/x11_internal.h"
 
 #include <pm/win.h>
@@ -51,53 +51,6 @@ void X11Backend::keyEvent(XKeyEvent& xk) {
         be.keyFlags |= KC_CHAR;
     }
     if (be.keyFlags & (KC_CHAR | KC_VIRTUALKEY)) queue_.push_back(be);
-}
-
-void X11Backend::applyCursorTo(Window w) { XDefineCursor(dpy, w, cursor_); }
-
-void X11Backend::setCursor(const CursorImage* image) {
-    Cursor c = None;
-    if (image && image->cx > 0 && image->cy > 0 &&
-        image->argb.size() == size_t(image->cx) * size_t(image->cy)) {
-        // Two colours: the light pels white, the dark ones the outline colour;
-        // transparency from alpha. Kept per image: the hands come back often.
-        std::vector<uint32_t> key(image->argb);
-        key.push_back(uint32_t(image->hotspot.x) << 16 | uint32_t(image->hotspot.y));
-        key.push_back(uint32_t(image->cx) << 16 | uint32_t(image->cy));
-        if (auto it = cursorCache_.find(key); it != cursorCache_.end()) {
-            c = it->second;
-        } else {
-            int cx = image->cx, cy = image->cy, stride = (cx + 7) / 8;
-            std::vector<char> src(size_t(stride) * cy, 0), mask(size_t(stride) * cy, 0);
-            for (int y = 0; y < cy; ++y)
-                for (int x = 0; x < cx; ++x) {
-                    uint32_t p = image->argb[size_t(cy - 1 - y) * cx + x];
-                    if ((p >> 24) < 128) continue;
-                    int lum = ((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF);
-                    size_t at = size_t(y) * stride + size_t(x / 8);
-                    mask[at] = char(mask[at] | (1 << (x % 8)));
-                    if (lum >= 1280) src[at] = char(src[at] | (1 << (x % 8)));
-                }
-            Pixmap ps = XCreateBitmapFromData(dpy, root, src.data(), unsigned(cx), unsigned(cy));
-            Pixmap pm = XCreateBitmapFromData(dpy, root, mask.data(), unsigned(cx), unsigned(cy));
-            XColor fg{}, bg{};
-            fg.red = fg.green = fg.blue = 0xFFFF;
-            bg.red = 0x2800, bg.green = 0x1E00, bg.blue = 0x3200;
-            fg.flags = bg.flags = DoRed | DoGreen | DoBlue;
-            c = XCreatePixmapCursor(dpy, ps, pm, &fg, &bg, unsigned(image->hotspot.x),
-                                    unsigned(cy - 1 - image->hotspot.y));
-            XFreePixmap(dpy, ps);
-            XFreePixmap(dpy, pm);
-            cursorCache_[key] = c;
-        }
-    }
-    if (c == cursor_) return;
-    cursor_ = c;
-    for (auto& [xid, w] : ours_) applyCursorTo(xid);
-    if (grabbed_)
-        XChangeActivePointerGrab(dpy, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                 cursor_, CurrentTime);
-    XFlush(dpy);
 }
 
 void X11Backend::grabPointer(bool grab) {

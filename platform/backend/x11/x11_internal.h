@@ -164,6 +164,7 @@ class X11Backend : public Backend {
     Tracker tracker_;
     Cursor cursor_ = None;
     std::map<std::vector<uint32_t>, Cursor> cursorCache_;
+    int argbCursors_ = -1; // whether the server makes full-colour cursors; -1 not asked yet
     bool grabbed_ = false;
     bool keyboardGrabbed_ = false;
     POINTL pointer_{};
