@@ -49,6 +49,18 @@ const std::vector<Op> table = {
      [] { tick(); }},
     {"langswitch-ja", "langSwitch from English to Japanese (font choice)", true,
      [] { langSwitch(english()); }, [] { langSwitch(languageIndex("ja")); }},
+    {"balloon-print", "balloonPrint of a stroke line in English, on an empty balloon", true,
+     [] {
+         langSwitch(english());
+         balloonClear();
+     },
+     [] { balloonPrint(STR_B_NADE1); }},
+    {"balloon-print-ja", "balloonPrint of a stroke line in Japanese, on an empty balloon", true,
+     [] {
+         langSwitch(languageIndex("ja"));
+         balloonClear();
+     },
+     [] { balloonPrint(STR_B_NADE1); }},
     {"parsemask-character", "parseMask of the resting picture", false, [] {},
      [] { freeSpan(parseMask(characterPS(), characterHeader())); }},
     {"parsemask-balloon", "parseMask of the balloon canvas", false, [] {},
