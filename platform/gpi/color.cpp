@@ -102,12 +102,17 @@ uint32_t gpiResolveColor(LONG color) {
     return uint32_t(color) & 0xFFFFFF;
 }
 
+uint32_t psBackground(const PresSpace& ps) {
+    if (ps.backColor == CLR_BACKGROUND) return kStandard[CLR_BACKGROUND]; // never set
+    if (ps.rgbMode && ps.backColor >= 0) return uint32_t(ps.backColor) & 0xFFFFFF;
+    return gpiResolveColor(ps.backColor);
+}
+
 uint32_t resolvePSColor(const PresSpace& ps, LONG color) {
-    // In RGB mode every non-negative value is an RGB triple; CLR_BACKGROUND
-    // still means the background colour of the PS.
-    if (color == CLR_BACKGROUND && ps.backColor != CLR_BACKGROUND)
-        return resolvePSColor(ps, ps.backColor);
-    if (ps.rgbMode && color > CLR_BACKGROUND) return uint32_t(color) & 0xFFFFFF;
+    // In RGB mode every non-negative value is an RGB triple, 0 being black;
+    // only the negative system colours keep their meaning.
+    if (ps.rgbMode && color >= 0) return uint32_t(color) & 0xFFFFFF;
+    if (color == CLR_BACKGROUND) return psBackground(ps);
     return gpiResolveColor(color);
 }
 

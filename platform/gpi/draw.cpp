@@ -195,6 +195,6 @@ BOOL GpiErase(HPS hps) {
     if (!ps) return FALSE;
     DrawTarget t = drawTarget(*ps);
     fillSurfaceRect(t, t.clip.xLeft, t.clip.yBottom, t.clip.xRight, t.clip.yTop,
-                    resolvePSColor(*ps, CLR_BACKGROUND));
+                    psBackground(*ps));
     return TRUE;
 }

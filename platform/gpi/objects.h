@@ -76,6 +76,8 @@ DrawTarget drawTarget(const PresSpace& ps);
 
 // The PS's colour value as 0x00RRGGBB.
 uint32_t resolvePSColor(const PresSpace& ps, LONG color);
+// What GpiErase clears to: the back colour, white until one is set.
+uint32_t psBackground(const PresSpace& ps);
 
 // Encodes and decodes one pel for 1 and 8 bits per pel, against the standard
 // colour tables written into BITMAPINFO2.

@@ -139,6 +139,8 @@ TEST(Colour, IndicesThemeAndRgbMode) {
     EXPECT_EQ(m.pel(0, 0), 0x123456);
     m.set(0, 0, CLR_BLUE); // in RGB mode 1 is a (very dark) blue value
     EXPECT_EQ(m.pel(0, 0), 1);
+    m.set(0, 0, 0); // and 0 is black, not the background
+    EXPECT_EQ(m.pel(0, 0), 0);
 }
 
 // A PS on a window surface draws at its origin, clipped to its rectangle.
