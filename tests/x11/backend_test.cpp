@@ -99,11 +99,16 @@ TEST_F(X11Backend, AMovedWindowIsFollowedFromEvents) {
     ASSERT_TRUE(follows(desk->frameOf(termA)));
     // Once known, a window that only moves is followed without asking the
     // server: the move notices say where it went.
-    for (int x : {120, 60}) {
+    // The first move is not counted: on a busy machine the window manager's
+    // last notices of the activation (read with a round trip) can still be
+    // on their way.
+    bool counted = false;
+    for (int x : {120, 60, 120}) {
         pm::X11Stats before = pm::x11Stats();
         ASSERT_TRUE(desk->moveFrame(termA, x, 300));
         EXPECT_TRUE(follows(desk->frameOf(termA))) << x;
-        EXPECT_EQ(pm::x11Stats().roundTrips, before.roundTrips) << x;
+        if (counted) EXPECT_EQ(pm::x11Stats().roundTrips, before.roundTrips) << x;
+        counted = true;
     }
     // A new title is still read.
     desk->run({"xdotool", "set_window", "--name", "alpha-renamed", std::to_string(termA)});
