@@ -85,6 +85,7 @@ LONG langForCodepage(void) {
 void langLoad(const char* directory, const char* profileLang, int argc, const char* const* argv) {
     if (langCount > 0) langFreeEntries(langTable, langCount);
     langCount = directory ? langScan(directory, langTable, LANG_MAX) : 0;
+    uniForgetLangFaces(); // they belonged to the previous table
 
     langEnglishIndex = -1;
     for (LONG i = 0; i < langCount; i++)

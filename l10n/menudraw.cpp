@@ -2,6 +2,8 @@
 // with the mnemonic underlined and the check mark drawn by hand.
 #include "l10n/menu.h"
 
+#include "app/host.h"
+#include "l10n/langfile.h"
 #include "l10n/mnemonic.h"
 #include "text/unifont.h"
 #include "text/unitext.h"
@@ -16,13 +18,21 @@ const LONG ITEM_MARGIN = 30; // room for the check mark and the right edge
 const LONG TEXT_INDENT = 24;
 const ULONG ATTR_DRAWN = MIA_HILITED | MIA_CHECKED | MIA_DISABLED | MIA_FRAMED;
 
+// A language's name is shown in its own script whatever the current language,
+// so its item may need another face than the rest of the menu.
+const char* itemFace(const OWNERITEM* poi) {
+    LONG n = poi->idItem - IDM_LANG_FIRST;
+    if (n >= 0 && n < langCount) return uniLangFace(n);
+    return uniFaceName;
+}
+
 MRESULT measureItem(POWNERITEM poi) {
     MenuLabel label;
     menuParseLabel(reinterpret_cast<const char*>(poi->hItem), &label);
     LONG cx = 0, cy = ITEM_HEIGHT;
     HPS hps = WinGetPS(poi->hwnd);
     ULONG savedCp = 0;
-    if (hps && uniSelectFont(hps, uniFaceName, ITEM_FONT_SIZE, &savedCp)) {
+    if (hps && uniSelectFont(hps, itemFace(poi), ITEM_FONT_SIZE, &savedCp)) {
         cx = uniTextWidth(hps, label.text, label.length);
         cy = uniLineHeight(hps) + 4;
     }
@@ -65,7 +75,7 @@ MRESULT drawItem(POWNERITEM poi) {
         GpiSetColor(hps, clrFore);
         LONG h = rcl.yTop - rcl.yBottom;
         ULONG savedCp = 0;
-        if (uniSelectFont(hps, uniFaceName, ITEM_FONT_SIZE, &savedCp)) {
+        if (uniSelectFont(hps, itemFace(poi), ITEM_FONT_SIZE, &savedCp)) {
             LONG lh = uniLineHeight(hps);
             LONG d = uniDescender(hps);
             LONG x = rcl.xLeft + TEXT_INDENT;

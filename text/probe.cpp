@@ -13,6 +13,7 @@
 HDC hdcProbe = NULLHANDLE;
 HPS hpsProbe = NULLHANDLE;
 HBITMAP hbmProbe = NULLHANDLE;
+ULONG probeCount = 0;
 
 static const char unassigned[] = "\xCD\xB8"; // U+0378
 
@@ -80,6 +81,7 @@ ULONG probeRender(const char* text, LONG len, ULONG* hash) {
 }
 
 BOOL probeFace(const char* face, const char* sample, LONG len) {
+    probeCount++;
     if (!probeOpen()) return TRUE; // a face that cannot be tested is accepted
     ULONG savedCp = 0;
     if (!uniSelectFont(hpsProbe, face, PROBE_FONT_SIZE, &savedCp)) {

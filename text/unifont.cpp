@@ -72,13 +72,19 @@ LONG uniBuildSample(char* sample, LONG size) {
     return used;
 }
 
+// The language's own FONT names, then the built-in faces; returns how many.
+static LONG buildCandidates(const LangEntry* e, char candidates[][UNI_FACE_SIZE]) {
+    LONG count = uniSplitFaces(e->font, candidates);
+    for (const char* face : builtinFaces)
+        copyFace(candidates[count++], face, std::strlen(face));
+    return count;
+}
+
 void uniChooseFont(void) {
     if (langCurrent < 0 || langCurrent >= langCount) return;
 
     char candidates[UNI_CANDIDATES][UNI_FACE_SIZE];
-    LONG count = uniSplitFaces(langTable[langCurrent].font, candidates);
-    for (const char* face : builtinFaces)
-        copyFace(candidates[count++], face, std::strlen(face));
+    LONG count = buildCandidates(&langTable[langCurrent], candidates);
 
     char sample[UNI_SAMPLE_SIZE];
     LONG len = uniBuildSample(sample, sizeof sample);
@@ -90,4 +96,46 @@ void uniChooseFont(void) {
         }
     }
     std::memcpy(uniFaceName, candidates[0], UNI_FACE_SIZE);
+}
+
+// What probing found for one language's name; kept because the language
+// table does not change after it is loaded.
+struct LangFace {
+    char tested[UNI_FACE_SIZE]; // the uniFaceName that currentDraws is about
+    BOOL currentDraws;
+    BOOL ownKnown;
+    char own[UNI_FACE_SIZE]; // empty when no candidate draws the name
+};
+static LangFace langFaces[LANG_MAX];
+
+void uniForgetLangFaces(void) {
+    std::memset(langFaces, 0, sizeof langFaces);
+}
+
+const char* uniLangFace(LONG n) {
+    if (n < 0 || n >= langCount || n >= LANG_MAX) return uniFaceName;
+    const LangEntry* e = &langTable[n];
+    if (!e->langName || e->langNameLen <= 0) return uniFaceName;
+    LangFace* f = &langFaces[n];
+
+    // The current face first, so that names it can draw look like the rest.
+    if (std::strcmp(f->tested, uniFaceName) != 0) {
+        std::memcpy(f->tested, uniFaceName, UNI_FACE_SIZE);
+        f->tested[UNI_FACE_SIZE - 1] = '\0';
+        f->currentDraws = probeFace(uniFaceName, e->langName, e->langNameLen);
+    }
+    if (f->currentDraws) return uniFaceName;
+
+    if (!f->ownKnown) {
+        f->ownKnown = TRUE;
+        char candidates[UNI_CANDIDATES][UNI_FACE_SIZE];
+        LONG count = buildCandidates(e, candidates);
+        for (LONG i = 0; i < count; i++) {
+            if (probeFace(candidates[i], e->langName, e->langNameLen)) {
+                std::memcpy(f->own, candidates[i], UNI_FACE_SIZE);
+                break;
+            }
+        }
+    }
+    return f->own[0] ? f->own : uniFaceName;
 }

@@ -25,6 +25,15 @@ extern HBITMAP hbmProbe;
 /* Picks uniFaceName for the current language; nothing when none is current. */
 void uniChooseFont(void);
 
+/* The face to draw language n's own name (LANG_NAME) with: uniFaceName when
+   it draws the name, else the first of the language's FONT names and the
+   built-in faces that does, else uniFaceName. Each answer is probed once and
+   remembered until uniForgetLangFaces. */
+const char* uniLangFace(LONG n);
+
+/* Drops the remembered faces; called when a language table is loaded. */
+void uniForgetLangFaces(void);
+
 /* Splits a FONT value into at most UNI_FONT_NAMES names of at most 31 bytes;
    returns how many. */
 LONG uniSplitFaces(const char* font, char names[][UNI_FACE_SIZE]);
@@ -36,6 +45,9 @@ LONG uniBuildSample(char* sample, LONG size);
 /* TRUE when face can be selected and draws each probed character of sample
    (also when no probe surface can be made). */
 BOOL probeFace(const char* face, const char* sample, LONG len);
+
+/* Faces probed since start-up: shows when a remembered answer was used. */
+extern ULONG probeCount;
 
 /* Renders text on the probe surface; *hash gets the positions' hash, the
    result is the count of pels that differ from the background. */
