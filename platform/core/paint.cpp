@@ -45,8 +45,10 @@ void invalidateWindow(Window* w, const RECTL* rcl, bool children) {
     } else {
         w->invalidRect = r;
         w->invalid = true;
-        core()->paintPending = true;
     }
+    // Also when it was invalid already: it may have been hidden meanwhile,
+    // and a search that met no visible invalid window has dropped the flag.
+    core()->paintPending = true;
     for (HWND h : w->children) {
         Window* k = peekWindow(h);
         if (!k || !(k->style & WS_VISIBLE)) continue;

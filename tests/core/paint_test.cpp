@@ -72,6 +72,21 @@ TEST_F(Paint, AChildLeftInvalidUnderAHiddenParentPaintsWhenTheParentShows) {
     EXPECT_TRUE(okSequence({{"p", WM_PAINT}, {"k", WM_PAINT}}, "shown", {WM_PAINT}));
 }
 
+// A menu item lit and the menu closed before the paint came: the next
+// showing must paint, not bring back the old pixels.
+TEST_F(Paint, AWindowHiddenWhileInvalidPaintsWhenShownAgain) {
+    HWND w = make("w", HWND_DESKTOP, WS_VISIBLE, 0, 0, 10, 10);
+    vdRunUntilIdle();
+    log().clear();
+    WinInvalidateRect(w, nullptr, FALSE);
+    WinShowWindow(w, FALSE);
+    vdRunUntilIdle(); // finds nothing to paint
+    EXPECT_TRUE(okSequence({}, "hidden", {WM_PAINT}));
+    WinShowWindow(w, TRUE);
+    vdRunUntilIdle();
+    EXPECT_TRUE(okSequence({{"w", WM_PAINT}}, "shown", {WM_PAINT}));
+}
+
 TEST_F(Paint, UpdateRectangleIsTheUnionOfInvalidations) {
     HWND w = make("w", HWND_DESKTOP, WS_VISIBLE, 0, 0, 100, 100);
     RECTL upd{};
