@@ -4,14 +4,40 @@
 
 #include "l10n/langchoice.h"
 #include "l10n/langfile.h"
+#include "text/unifont.h"
+
+#include "backend/virtual/virtual_desktop.h"
 
 #include <pm/menu.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-class MenuSession : public Session {};
+class MenuSession : public Session {
+  protected:
+    static HWND languageMenu() {
+        MENUITEM mi{};
+        WinSendMsg(hmenuPopup, MM_QUERYITEM, MPFROM2SHORT(IDM_LANGUAGE, FALSE), &mi);
+        return mi.hwndSubMenu;
+    }
+    // Whether the desktop shows anything but the item's background between
+    // columns from and to of a shown menu item.
+    static bool inked(HWND menu, USHORT id, LONG from, LONG to) {
+        SWP swp{};
+        WinQueryWindowPos(menu, &swp);
+        RECTL r{};
+        WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), &r);
+        pm::Surface desktop = pm::currentVirtualDesktop()->composite();
+        ULONG back = desktop.at(swp.x + r.xRight - 2, swp.y + r.yBottom + 1);
+        for (LONG y = r.yBottom; y < r.yTop; y++)
+            for (LONG x = r.xLeft + from; x < std::min(r.xLeft + to, r.xRight - 2); x++)
+                if (desktop.at(swp.x + x, swp.y + y) != back) return true;
+        return false;
+    }
+};
 
 TEST_F(MenuSession, PickingJapaneseSwitchesRelocalisesAndSaves) {
     struct {
@@ -20,6 +46,7 @@ TEST_F(MenuSession, PickingJapaneseSwitchesRelocalisesAndSaves) {
         LONG current = -1;
         bool checked = false;
         bool exitOwnerDrawn = false;
+        bool jaMarkShown = false, enMarkShown = true;
     } seen;
     at(1000, [] {
         POINTL p = head();
@@ -56,6 +83,10 @@ TEST_F(MenuSession, PickingJapaneseSwitchesRelocalisesAndSaves) {
     at(2050, [] { vdReleaseButton(2); });
     at(2100, [] { clickItem(hmenuPopup, IDM_LANGUAGE); });
     at(2200, [&] {
+        // Shown again after the switch: painted anew, the mark on Japanese.
+        seen.jaMarkShown = inked(languageMenu(), USHORT(IDM_LANG_FIRST + seen.ja), 2, 18);
+        seen.enMarkShown =
+            inked(languageMenu(), USHORT(IDM_LANG_FIRST + langIndexOf("en")), 2, 18);
         vdWritePng("menu-language-ja.png");
         vdKey(KC_VIRTUALKEY, 0, VK_ESC);
         vdKey(KC_VIRTUALKEY, 0, VK_ESC);
@@ -66,7 +97,56 @@ TEST_F(MenuSession, PickingJapaneseSwitchesRelocalisesAndSaves) {
     EXPECT_EQ(seen.current, seen.ja);
     EXPECT_TRUE(seen.checked);
     EXPECT_TRUE(seen.exitOwnerDrawn); // Japanese in codepage 850
+    EXPECT_TRUE(seen.jaMarkShown);
+    EXPECT_FALSE(seen.enMarkShown);
     EXPECT_EQ(profileString("LANG"), "ja");
+}
+
+// English current: the names of other scripts are drawn in faces found for
+// them the first time the submenu opens, and only then.
+TEST_F(MenuSession, LanguageNamesInTheirOwnScriptsProbedOnlyOnce) {
+    struct Opening {
+        ULONG probesBefore = 0, probesAfter = 0;
+        std::vector<bool> ownerDrawn, inked;
+    } first, second;
+    const char* const cjk[] = {"ja", "ko", "zh_CN", "zh_TW"};
+    auto open = [](ULONG t, Opening& o) {
+        at(t, [&o] {
+            o.probesBefore = probeCount;
+            POINTL p = head();
+            vdMovePointer(p.x, p.y);
+            vdPressButton(2);
+        });
+        at(t + 50, [] { vdReleaseButton(2); });
+        at(t + 100, [] { clickItem(hmenuPopup, IDM_LANGUAGE); });
+    };
+    // Looks at the open submenu, then closes the menu.
+    auto look = [&cjk](ULONG t, Opening& o, const char* png) {
+        at(t, [&o, &cjk, png] {
+            o.probesAfter = probeCount;
+            HWND sub = languageMenu();
+            for (const char* lang : cjk) {
+                USHORT id = USHORT(IDM_LANG_FIRST + langIndexOf(lang));
+                MENUITEM mi{};
+                WinSendMsg(sub, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), &mi);
+                o.ownerDrawn.push_back((mi.afStyle & MIS_OWNERDRAW) != 0);
+                o.inked.push_back(inked(sub, id, 24, 1000)); // the name's place
+            }
+            if (png) vdWritePng(png);
+            vdKey(KC_VIRTUALKEY, 0, VK_ESC);
+            vdKey(KC_VIRTUALKEY, 0, VK_ESC);
+        });
+    };
+    open(1000, first);
+    look(1200, first, "menu-language-en.png");
+    open(2000, second);
+    look(2200, second, nullptr);
+    EXPECT_EQ(run(2600, {"en"}), EXIT_NORMAL);
+    EXPECT_GT(first.probesAfter, first.probesBefore);
+    EXPECT_EQ(second.probesAfter, second.probesBefore);
+    EXPECT_EQ(first.ownerDrawn, std::vector<bool>(4, true));
+    EXPECT_EQ(first.inked, std::vector<bool>(4, true));
+    EXPECT_EQ(second.inked, std::vector<bool>(4, true));
 }
 
 } // namespace

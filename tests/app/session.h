@@ -10,6 +10,7 @@
 #include "character/touch.h"
 #include "l10n/menu.h"
 #include "settings/profile.h"
+#include "shapewin/shapewin.h"
 
 #include <pm/dos.h>
 #include <pm/menu.h>
@@ -73,6 +74,8 @@ class Session : public ::testing::Test {
     }
     // The program from start-up to exit code; Exit is chosen at exitAt.
     int run(ULONG exitAt, std::vector<const char*> words = {}) {
+        // The previous run's WinTerminate took its window classes along.
+        fRegionClass = FALSE;
         at(exitAt, [] { WinPostMsg(hwndHost, WM_COMMAND, MPFROMSHORT(IDM_EXIT), 0); });
         words.insert(words.begin(), exe_.c_str());
         std::vector<char*> argv;
