@@ -1,0 +1,423 @@
+// The real executable when things go wrong around it: windows that vanish
+// while it looks at them, a window manager that dies, a server that dies in
+// the middle of a gesture or a save, a folder it may not write, and a
+// language folder full of traps.
+#include "program_fixture.h"
+
+#include "prf/store.h"
+
+#include <grp.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+
+#include <deque>
+#include <limits>
+#include <random>
+
+namespace {
+
+using xtest::picture;
+using xtest::Picture;
+using xtest::XDesktop;
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+long long nowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A profile as the program leaves it: every setting of ours, another
+// application's entry kept, and nothing that a rewrite would change.
+std::string profileProblems(const std::string& text) {
+    if (text.empty()) return "empty";
+    pm::prf::Store s = pm::prf::parse(text);
+    if (pm::prf::serialize(s) != text) return "not as written whole: " + text;
+    auto app = s.find("perchkin");
+    if (app == s.end()) return "no [perchkin]";
+    for (const char* key : {"POS_RATIO", "USE_MSG", "USE_SND", "LANG"})
+        if (!app->second.count(key)) return std::string("no ") + key;
+    if (!s.count("other")) return "another application's entry lost";
+    return "";
+}
+
+class Faults : public xtest::ProgramTest {
+  protected:
+    // The settings the program would have written, and one of another application.
+    std::string oldProfile() {
+        pm::prf::Store s;
+        auto num = [](uint32_t v) {
+            pm::prf::Value x;
+            x.bytes.assign(reinterpret_cast<const char*>(&v), 4);
+            return x;
+        };
+        s["perchkin"]["POS_RATIO"] = num(35);
+        s["perchkin"]["USE_MSG"] = num(1);
+        s["perchkin"]["USE_SND"] = num(0);
+        s["perchkin"]["LANG"] = pm::prf::Value{true, "en"};
+        s["other"]["KEEP"] = pm::prf::Value{true, "this"};
+        return pm::prf::serialize(s);
+    }
+    void writeProfile(const std::string& text) { std::ofstream(dir / "perchkin.ini", std::ios::binary) << text; }
+    std::string profile() { return readFile(dir / "perchkin.ini"); }
+
+    // Runs the program as user nobody, for whom permission bits count.
+    void launchAsNobody(std::vector<std::string> words = {}) {
+        std::string exe = (dir / "perchkin").string();
+        std::vector<char*> argv{exe.data()};
+        for (auto& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (setgroups(0, nullptr) == 0 && setgid(kNogroup) == 0 && setuid(kNobody) == 0)
+                execve(exe.c_str(), argv.data(), environ);
+            _exit(127);
+        }
+    }
+
+    // True while the program runs; once it has ended, its code is in `code`.
+    bool alive() {
+        if (pid <= 0) return false;
+        int status;
+        if (waitpid(pid, &status, WNOHANG) != pid) return true;
+        pid = 0;
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+
+    // Our popup menu: an undecorated window in the menu's background colour.
+    bool menuShown() {
+        Window r, parent, *kids = nullptr;
+        unsigned n = 0;
+        bool found = false;
+        XQueryTree(desk.dpy, DefaultRootWindow(desk.dpy), &r, &parent, &kids, &n);
+        for (unsigned i = 0; i < n && !found; ++i) {
+            XWindowAttributes wa;
+            if (XGetWindowAttributes(desk.dpy, kids[i], &wa) && wa.override_redirect &&
+                wa.map_state == IsViewable && wa.width >= 70 && wa.height >= 40 && wa.x >= 0 && wa.y >= 0)
+                found = desk.pixel(wa.x + wa.width - 4, desk.height - (wa.y + wa.height - 4)) == 0xFAFAFA;
+        }
+        if (kids) XFree(kids);
+        return found;
+    }
+    // Button 2 on the character's body; true once the menu shows. Each press
+    // lands a few pixels from the last one, or a quick second press would be
+    // a double click, which opens no menu.
+    bool openMenu(std::pair<int, int> place) {
+        int y = place.second + (++menuClicks % 2 ? 60 : 68);
+        xdotool({"mousemove", std::to_string(place.first + 32), std::to_string(y), "click", "3"});
+        for (long long end = nowMs() + 8000; nowMs() < end; poll(nullptr, 0, 20))
+            if (menuShown()) return true;
+        return false;
+    }
+    // A managed dialog window of the program's, once the window manager shows it.
+    Window dialog(int ms = 8000) {
+        Atom type = XInternAtom(desk.dpy, "_NET_WM_WINDOW_TYPE", False);
+        Atom dlg = XInternAtom(desk.dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+        Atom list = XInternAtom(desk.dpy, "_NET_CLIENT_LIST", False);
+        for (long long end = nowMs() + ms; nowMs() < end; poll(nullptr, 0, 20)) {
+            std::vector<long> clients = cardinals(DefaultRootWindow(desk.dpy), list, XA_WINDOW);
+            for (long c : clients) {
+                std::vector<long> t = cardinals(Window(c), type, XA_ATOM);
+                XWindowAttributes wa;
+                if (!t.empty() && Atom(t[0]) == dlg && XGetWindowAttributes(desk.dpy, Window(c), &wa) &&
+                    wa.map_state == IsViewable)
+                    return Window(c);
+            }
+        }
+        return 0;
+    }
+    std::vector<long> cardinals(Window w, Atom prop, Atom type) {
+        std::vector<long> out;
+        Atom actual;
+        int format;
+        unsigned long n, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(desk.dpy, w, prop, 0, 4096, False, type, &actual, &format, &n, &after, &data) ==
+                Success &&
+            data && format == 32)
+            out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+        if (data) XFree(data);
+        return out;
+    }
+    // Options from the menu, then OK in the dialog: the settings are saved.
+    // The character sits on the dialog while that is active, and comes back.
+    bool optionsOk(std::pair<int, int> place) {
+        if (!openMenu(place)) return false;
+        xdotool({"key", "Return"});
+        Window d = dialog();
+        if (!d || !desk.activate(d)) return false;
+        // The window manager's frame, which goes a moment after the dialog.
+        Window frame = d;
+        for (;;) {
+            Window r, parent, *kids = nullptr;
+            unsigned n;
+            if (!XQueryTree(desk.dpy, frame, &r, &parent, &kids, &n)) break;
+            if (kids) XFree(kids);
+            if (parent == r) break;
+            frame = parent;
+        }
+        xdotool({"key", "Return"});
+        for (long long end = nowMs() + 8000; nowMs() < end; poll(nullptr, 0, 20)) {
+            XWindowAttributes wa;
+            if (!XGetWindowAttributes(desk.dpy, frame, &wa) || wa.map_state != IsViewable)
+                return shows(picture(20), place);
+        }
+        return false;
+    }
+    // Whether the window manager lists the program's task entry, once it does.
+    bool listedInTaskList(int ms = 5000) {
+        for (long long end = nowMs() + ms;; poll(nullptr, 0, 50)) {
+            if (desk.run({"sh", "-c", "wmctrl -l | grep -q ' perchkin$'"}) == 0) return true;
+            if (nowMs() >= end) return false;
+        }
+    }
+
+    // Resting on this terminal; its frame is asked afresh each time, as a
+    // window manager may still be placing it.
+    bool perchedOn(Window term, int ms = 12000) {
+        Picture idle = picture(20);
+        for (long long end = nowMs() + ms;; poll(nullptr, 0, 20)) {
+            if (mismatches(idle, perchPlace(term)) == 0) return true;
+            if (nowMs() >= end) return false;
+        }
+    }
+
+    int code = -1;
+    int menuClicks = 0;
+};
+
+TEST_F(Faults, SurvivesActiveWindowsThatVanishAtAnyMoment) {
+    Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    Picture idle = picture(20);
+    launch();
+    ASSERT_TRUE(shows(idle, perchPlace(a)));
+
+    // A thousand top-level windows that ask to be active and die: some at once,
+    // some before the window manager has framed them, some after the program's
+    // tick has seen them active.
+    Display* d = desk.dpy;
+    Window root = DefaultRootWindow(d);
+    Atom activeMsg = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    std::mt19937 rng(1234);
+    std::deque<std::pair<long long, Window>> living;
+    int othersActive = 0;
+    auto dieDue = [&](long long at) {
+        while (!living.empty() && living.front().first <= at) {
+            XDestroyWindow(d, living.front().second);
+            living.pop_front();
+        }
+    };
+    for (int i = 0; i < 1000; ++i) {
+        Window w = XCreateSimpleWindow(d, root, int(rng() % 700), 40 + int(rng() % 500), 200 + rng() % 200,
+                                       80 + rng() % 100, 0, 0, 0xFFFFFF);
+        XStoreName(d, w, "flash");
+        XMapWindow(d, w);
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w;
+        ev.xclient.message_type = activeMsg;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = 2;
+        XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        int life = i % 3 == 0 ? 0 : int(rng() % 400);
+        if (life == 0) XDestroyWindow(d, w);
+        else living.emplace_back(nowMs() + life, w); // roughly in order: dying a little late is fine
+        XFlush(d);
+        while (XPending(d)) {
+            XEvent drop;
+            XNextEvent(d, &drop);
+        }
+        if (i % 4 == 0) poll(nullptr, 0, 6);
+        dieDue(nowMs());
+        if (i % 8 == 0 && desk.activeClient() != a) ++othersActive;
+        ASSERT_TRUE(alive()) << "ended with " << code << " after " << i << " windows";
+    }
+    dieDue(std::numeric_limits<long long>::max());
+    XSync(d, False);
+    EXPECT_GT(othersActive, 10) << "the window manager hardly activated any of them";
+
+    ASSERT_TRUE(alive()) << "ended with " << code;
+    ASSERT_TRUE(desk.activate(a));
+    EXPECT_TRUE(shows(idle, perchPlace(a))) << "does not perch on the terminal any more";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitExit(5000), 0);
+}
+
+TEST_F(Faults, OutlivesTheWindowManager) {
+    Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
+    Window b = desk.startTerminal("beta", 560, 120, 60, 14);
+    ASSERT_TRUE(a && b && desk.activate(a));
+    Picture idle = picture(20);
+    launch();
+    ASSERT_TRUE(shows(idle, perchPlace(a)));
+    ASSERT_TRUE(listedInTaskList());
+
+    desk.killWindowManager();
+    poll(nullptr, 0, 300); // a tick or two without any window manager
+    ASSERT_TRUE(alive()) << "ended with " << code;
+    ASSERT_TRUE(desk.startWindowManager());
+    ASSERT_TRUE(desk.activate(a));
+    EXPECT_TRUE(perchedOn(a)) << "does not perch again after the restart";
+    ASSERT_TRUE(desk.activate(b));
+    EXPECT_TRUE(perchedOn(b)) << "does not follow an activation after the restart";
+    EXPECT_TRUE(listedInTaskList()) << "the task-list entry is not managed again";
+    EXPECT_EQ(desk.run({"wmctrl", "-c", "perchkin"}), 0);
+    EXPECT_EQ(waitExit(5000), 0);
+}
+
+TEST_F(Faults, LosingTheServerDuringAStrokeKeepsTheProfile) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    const std::string old = oldProfile();
+    writeProfile(old);
+    launch();
+    auto place = perchPlace(a);
+    // The position stored (35 %) is where it sits.
+    XDesktop::Rect f = desk.frameOf(a);
+    place.first = int(f.x + (f.cx - 64) * 35 / 100);
+    ASSERT_TRUE(shows(picture(20), place));
+    int hx = place.first + 32, hy = place.second + 10;
+    xdotool({"mousemove", std::to_string(hx), std::to_string(hy), "mousedown", "1"});
+    for (int i = 0; i < 8; ++i)
+        xdotool({"mousemove", std::to_string(hx + (i % 2 ? 4 : -4)), std::to_string(hy + i % 3)});
+    desk.killServer();
+    int c = waitExit(1000);
+    EXPECT_NE(c, -1) << "still running a second after the server went";
+    EXPECT_NE(c, 0);
+    EXPECT_EQ(profile(), old);
+}
+
+// The server dies while the profile is being replaced: the program is stopped
+// as soon as its temporary file appears, the server is killed, and it goes on.
+TEST_F(Faults, LosingTheServerDuringASaveLeavesAWholeProfile) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    const std::string old = oldProfile();
+    writeProfile(old);
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    launch();
+    XDesktop::Rect f = desk.frameOf(a);
+    std::pair<int, int> place{int(f.x + (f.cx - 64) * 35 / 100), perchPlace(a).second};
+    ASSERT_TRUE(shows(picture(20), place));
+    ASSERT_TRUE(openMenu(place));
+    xdotool({"key", "Return"});
+    Window d = dialog();
+    ASSERT_TRUE(d && desk.activate(d));
+    xdotool({"key", "Return"});
+    bool caught = false;
+    for (long long end = nowMs() + 8000; !caught && nowMs() < end;) {
+        pollfd p{watch, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        alignas(inotify_event) char buf[4096];
+        ssize_t n = read(watch, buf, sizeof buf);
+        for (char* at = buf; n > 0 && at < buf + n && !caught;) {
+            auto* e = reinterpret_cast<inotify_event*>(at);
+            if (e->len && std::string(e->name).starts_with("perchkin.ini.")) {
+                kill(pid, SIGSTOP);
+                caught = true;
+            }
+            at += sizeof(inotify_event) + e->len;
+        }
+    }
+    close(watch);
+    ASSERT_TRUE(caught) << "no save seen";
+    desk.killServer();
+    kill(pid, SIGCONT);
+    int c = waitExit(3000);
+    EXPECT_NE(c, -1) << "still running after the server went";
+    EXPECT_NE(c, 0);
+    std::string now = profile();
+    if (now != old) {
+        EXPECT_EQ(profileProblems(now), "");
+    }
+    for (auto& e : fs::directory_iterator(dir))
+        EXPECT_FALSE(e.path().filename().string().starts_with("perchkin.ini.")) << "left behind: " << e.path();
+}
+
+TEST_F(Faults, EndsWithCodeZeroOnTermWhileAMenuOrDialogIsOpen) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    Picture idle = picture(20);
+    for (bool withDialog : {false, true}) {
+        SCOPED_TRACE(withDialog ? "dialog" : "menu");
+        launch();
+        auto place = perchPlace(a);
+        ASSERT_TRUE(shows(idle, place));
+        ASSERT_TRUE(openMenu(place));
+        if (withDialog) {
+            xdotool({"key", "Return"});
+            ASSERT_NE(dialog(), 0u);
+        }
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitExit(5000), 0);
+        ASSERT_TRUE(gone(idle, place, 3000));
+        ASSERT_TRUE(desk.activate(a));
+    }
+}
+
+TEST_F(Faults, AFolderItMayNotWriteCostsOnlyTheSave) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    const std::string old = oldProfile();
+    writeProfile(old);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    launchAsNobody();
+    XDesktop::Rect f = desk.frameOf(a);
+    std::pair<int, int> place{int(f.x + (f.cx - 64) * 35 / 100), perchPlace(a).second};
+    ASSERT_TRUE(shows(picture(20), place)) << "does not perch as nobody (alive: " << alive() << ")";
+    ASSERT_TRUE(optionsOk(place));
+    ASSERT_TRUE(alive()) << "ended with " << code;
+    EXPECT_EQ(profile(), old);
+    // Exit from the menu: the last item, one step up from the first.
+    ASSERT_TRUE(openMenu(place));
+    xdotool({"key", "Up", "Return"});
+    EXPECT_EQ(waitExit(5000), 0);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+}
+
+TEST_F(Faults, StartsBesideAHostileLanguageFolder) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    fs::path lang = dir / "lang";
+    {
+        std::ofstream big(lang / "big.txt", std::ios::binary);
+        std::string line = "LANG_NAME=" + std::string(1000, 'x') + "\n";
+        for (int i = 0; i < 50 * 1000; ++i) big << line;
+    }
+    std::mt19937 rng(99);
+    for (int i = 0; i < 40; ++i) {
+        std::ofstream junk(lang / ("junk" + std::to_string(i) + ".txt"), std::ios::binary);
+        for (int k = 0; k < 2000 + i * 97; ++k) junk.put(char(rng()));
+    }
+    fs::create_directory(lang / "x.txt");
+    fs::create_symlink("loop2.txt", lang / "loop1.txt");
+    fs::create_symlink("loop1.txt", lang / "loop2.txt");
+    ASSERT_EQ(mkfifo((lang / "fifo.txt").c_str(), 0644), 0);
+    { std::ofstream(lang / "secret.txt") << "LANG_NAME=Secret\nMENU_EXIT=Leave\n"; }
+    fs::permissions(lang / "secret.txt", fs::perms::owner_read | fs::perms::owner_write);
+    { std::ofstream(lang / "b\xff\xfe\x80name.txt") << "LANG_NAME=Bytes\xff\xc0\n"; }
+
+    launchAsNobody();
+    auto place = perchPlace(a);
+    ASSERT_TRUE(shows(picture(20), place, 10000)) << "not perched (alive: " << alive() << ")";
+    ASSERT_TRUE(openMenu(place));
+    // Exit from the menu: the last item, one step up from the first.
+    xdotool({"key", "Up", "Return"});
+    EXPECT_EQ(waitExit(5000), 0);
+}
+
+} // namespace
