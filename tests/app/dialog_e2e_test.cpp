@@ -7,7 +7,11 @@
 
 #include <pm/dlg.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,7 +56,153 @@ class DialogSession : public Session {
         return swp.x;
     }
     static LONG perchedX(LONG ratio) { return EDITOR_X + (EDITOR_CX - 64) * ratio / 100; }
+    // Where increment i of the position slider lies on the desktop.
+    static POINTL sliderPoint(LONG i) {
+        HWND slider = control(IDC_POS_SLIDER);
+        MRESULT r = WinSendMsg(slider, SLM_QUERYTICKPOS, MPFROMSHORT(i), 0);
+        POINTL p{SHORT(SHORT1FROMMR(r)), SHORT(SHORT2FROMMR(r))};
+        WinMapWindowPoints(slider, HWND_DESKTOP, &p, 1);
+        return p;
+    }
 };
+
+// What the Options dialog hears from its slider, with the per-cent display
+// as it stands once the dialog has handled each notification; and the host's
+// ticks, to tell a move at once from one on the next tick.
+struct Note {
+    USHORT code;
+    LONG value;
+    std::string shown;
+    bool operator==(const Note&) const = default;
+};
+std::vector<Note> notes;
+ULONG hostTicks = 0;
+PFNWP oldDlgProc = nullptr, oldHostProc = nullptr;
+
+MRESULT EXPENTRY recordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    MRESULT mr = oldDlgProc(hwnd, msg, mp1, mp2);
+    USHORT code = SHORT2FROMMP(mp1);
+    if (msg == WM_CONTROL && SHORT1FROMMP(mp1) == IDC_POS_SLIDER &&
+        (code == SLN_SLIDERTRACK || code == SLN_CHANGE)) {
+        char buf[16] = "";
+        WinQueryWindowText(WinWindowFromID(hwnd, IDC_POS_VALUE), sizeof buf, buf);
+        notes.push_back({code, LONGFROMMP(mp2), buf});
+    }
+    return mr;
+}
+
+MRESULT EXPENTRY countingHostProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_TIMER) hostTicks++;
+    return oldHostProc(hwnd, msg, mp1, mp2);
+}
+
+// Opens Options at 1000 and drags the slider arm from 20 to 75 with the
+// mouse; `then` runs at 1210, between two ticks, with the button up again.
+class SliderDrag : public DialogSession {
+  protected:
+    void SetUp() override {
+        DialogSession::SetUp();
+        notes.clear();
+        hostTicks = 0;
+    }
+    void drag(std::function<void()> then) {
+        at(1000, [] {
+            oldHostProc = WinSubclassWindow(hwndHost, countingHostProc);
+            WinPostMsg(hwndHost, WM_COMMAND, MPFROMSHORT(IDM_OPTIONS), 0);
+        });
+        at(1100, [this] {
+            oldDlgProc = WinSubclassWindow(dialog(), recordingDlgProc);
+            shownAtOpen = text(IDC_POS_VALUE);
+            POINTL arm = sliderPoint(20);
+            vdMovePointer(arm.x, arm.y);
+            vdPressButton(1);
+        });
+        // Along the shaft, the last move a little off it: x alone counts.
+        const LONG steps[] = {40, 60, 75};
+        for (size_t i = 0; i < std::size(steps); i++) {
+            LONG step = steps[i];
+            at(1110 + 10 * ULONG(i), [step, i] {
+                POINTL p = sliderPoint(step);
+                vdMovePointer(p.x, p.y + LONG(i) * 4);
+            });
+        }
+        at(1150, [this] {
+            shownWhileHeld = text(IDC_POS_VALUE);
+            vdReleaseButton(1);
+        });
+        at(1210, std::move(then));
+    }
+    // Each move reported while held, the release as the change, and the
+    // display showing each value as it came.
+    static std::vector<Note> expectedNotes() {
+        return {{SLN_SLIDERTRACK, 40, "40%"},
+                {SLN_SLIDERTRACK, 60, "60%"},
+                {SLN_SLIDERTRACK, 75, "75%"},
+                {SLN_CHANGE, 75, "75%"}};
+    }
+    std::string shownAtOpen, shownWhileHeld;
+};
+
+TEST_F(SliderDrag, DraggedArmFollowsTheDisplayAndOkMovesTheCharacterAtOnce) {
+    struct {
+        LONG arm = -1;
+        ULONG ticksAtOk = 0, ticksAfter = 0;
+        LONG xAfter = 0;
+    } seen;
+    drag([&] {
+        seen.arm = slider();
+        seen.ticksAtOk = hostTicks;
+        click(DID_OK);
+    });
+    at(1250, [&] {
+        seen.ticksAfter = hostTicks;
+        seen.xAfter = characterX();
+    });
+    EXPECT_EQ(run(1400), EXIT_NORMAL);
+    EXPECT_EQ(shownAtOpen, "20%");
+    EXPECT_EQ(shownWhileHeld, "75%");
+    EXPECT_EQ(notes, expectedNotes());
+    EXPECT_EQ(seen.arm, 75);
+    EXPECT_EQ(seen.ticksAfter, seen.ticksAtOk); // no tick between OK and the look
+    EXPECT_EQ(seen.xAfter, perchedX(75));
+    EXPECT_EQ(posRatio, 75);
+    EXPECT_EQ(profileLong("POS_RATIO", -1), 75);
+}
+
+// Cancel (false) or Esc (true) after the drag.
+class SliderDragDismissed : public SliderDrag, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SliderDragDismissed, ChangesNeitherTheSettingNorThePlace) {
+    bool esc = GetParam();
+    LONG xAfter = 0;
+    bool closed = false;
+    std::string shownAgain;
+    drag([esc] {
+        if (esc)
+            vdKey(KC_VIRTUALKEY, 0, VK_ESC);
+        else
+            click(DID_CANCEL);
+    });
+    at(1250, [&] {
+        closed = control(IDC_POS_SLIDER) == NULLHANDLE;
+        xAfter = characterX();
+        WinPostMsg(hwndHost, WM_COMMAND, MPFROMSHORT(IDM_OPTIONS), 0);
+    });
+    at(1300, [&] {
+        shownAgain = text(IDC_POS_VALUE);
+        vdKey(KC_VIRTUALKEY, 0, VK_ESC);
+    });
+    EXPECT_EQ(run(1400), EXIT_NORMAL);
+    EXPECT_EQ(notes, expectedNotes());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(shownAgain, "20%");
+    EXPECT_EQ(xAfter, perchedX(20));
+    EXPECT_EQ(posRatio, 20);
+    EXPECT_FALSE(profileExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(CancelOrEsc, SliderDragDismissed, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Esc" : "Cancel"; });
 
 TEST_F(DialogSession, OptionsShowTheSettingsAndOkSavesThem) {
     struct {

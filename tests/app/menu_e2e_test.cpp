@@ -85,8 +85,7 @@ TEST_F(MenuSession, PickingJapaneseSwitchesRelocalisesAndSaves) {
     at(2200, [&] {
         // Shown again after the switch: painted anew, the mark on Japanese.
         seen.jaMarkShown = inked(languageMenu(), USHORT(IDM_LANG_FIRST + seen.ja), 2, 18);
-        seen.enMarkShown =
-            inked(languageMenu(), USHORT(IDM_LANG_FIRST + langIndexOf("en")), 2, 18);
+        seen.enMarkShown = inked(languageMenu(), USHORT(IDM_LANG_FIRST + langIndexOf("en")), 2, 18);
         vdWritePng("menu-language-ja.png");
         vdKey(KC_VIRTUALKEY, 0, VK_ESC);
         vdKey(KC_VIRTUALKEY, 0, VK_ESC);

@@ -39,17 +39,20 @@ class LanguageItems : public ::testing::Test {
                                 NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
         ps = WinGetPS(owner);
         GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
-        dir.write("el.txt", "LANG_NAME=\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\n"
-                            "FONT=DejaVu Sans\n"); // Ελληνικά
+        dir.write("el.txt",
+                  "LANG_NAME=\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\n"
+                  "FONT=DejaVu Sans\n"); // Ελληνικά
         dir.write("en.txt", "LANG_NAME=English\nFONT=DejaVu Sans\n");
         // The first name cannot be selected; the second draws Japanese.
         dir.write("ja.txt", "LANG_NAME=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n" // 日本語
                             "FONT=No Such Face,WenQuanYi Micro Hei\n");
-        dir.write("ko.txt", "LANG_NAME=\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4\n"); // 한국어, built-in faces
+        dir.write("ko.txt",
+                  "LANG_NAME=\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4\n"); // 한국어, built-in faces
         // U+3000 draws no pels in any face: nothing passes.
         dir.write("xx.txt", "LANG_NAME=\xE3\x80\x80\xE3\x80\x80\n");
-        dir.write("zh_TW.txt", "LANG_NAME=\xE7\xB9\x81\xE9\xAB\x94\xE4\xB8\xAD\xE6\x96\x87\n" // 繁體中文
-                               "FONT=Droid Sans Fallback\n");
+        dir.write("zh_TW.txt",
+                  "LANG_NAME=\xE7\xB9\x81\xE9\xAB\x94\xE4\xB8\xAD\xE6\x96\x87\n" // 繁體中文
+                  "FONT=Droid Sans Fallback\n");
         const char* argv[] = {"perchkin", "en"};
         langLoad(dir.dir().c_str(), "", 2, argv);
         ASSERT_STREQ(uniFaceName, "DejaVu Sans"); // no CJK in it
