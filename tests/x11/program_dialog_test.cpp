@@ -1,0 +1,172 @@
+// The real executable's Options and About dialogs on a private X desktop:
+// managed, titled in UTF-8 from the language file, of a fixed size, given the
+// keyboard, closed by Esc without a trace and by Enter through the default
+// button; the slider dragged with the mouse moves the character.
+#include "program_ui.h"
+
+#include <cstdlib>
+
+namespace {
+
+using xtest::XDesktop;
+using xtest::XWin;
+
+class ProgramDialog : public xtest::ProgramUiTest {
+  protected:
+    // A text of a shipped language file, as it stands there.
+    std::string langValue(const std::string& file, const std::string& key) {
+        std::ifstream in(dir / "lang" / file);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+        return {};
+    }
+    // Opens the menu and chooses from it with keys; the dialog that comes up.
+    Window openDialog(std::pair<int, int> place, std::vector<std::string> keys, const std::string& title) {
+        auto menu = openMenu(place);
+        EXPECT_TRUE(menu) << "no menu";
+
+        if (!menu) return 0;
+        keys.insert(keys.begin(), "key");
+        xdotool(keys);
+        Window dlg = waitClient(title);
+        EXPECT_NE(dlg, 0u) << "no dialog titled " << title;
+        return dlg;
+    }
+    // The dialog or the window manager's frame around it.
+    bool holds(Window dlg, Window w) {
+        while (w && w != DefaultRootWindow(desk.dpy)) {
+            if (w == dlg) return true;
+            Window r, parent, *kids = nullptr;
+            unsigned n;
+            if (!XQueryTree(desk.dpy, w, &r, &parent, &kids, &n)) return false;
+            if (kids) XFree(kids);
+            w = parent;
+        }
+        return false;
+    }
+    bool focused(Window dlg) {
+        return until([&] {
+            Window focus = 0;
+            int revert;
+            XGetInputFocus(desk.dpy, &focus, &revert);
+            return holds(dlg, focus) && desk.activeClient() == dlg;
+        });
+    }
+    void expectFixedSize(Window dlg) {
+        XSizeHints hints{};
+        long supplied = 0;
+        ASSERT_TRUE(XGetWMNormalHints(desk.dpy, dlg, &hints, &supplied));
+        XWin g = geometryOf(dlg);
+        EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+        EXPECT_EQ(hints.min_width, hints.max_width);
+        EXPECT_EQ(hints.min_height, hints.max_height);
+        EXPECT_EQ(hints.min_width, g.cx);
+        EXPECT_EQ(hints.min_height, g.cy);
+    }
+    // Where the slider puts increment `i` of its 0..100 on the screen. The
+    // dialog is 200 x 68 dialog units; the slider 158 x 20 at (40, 14).
+    std::pair<int, int> sliderPoint(const XWin& dlg, int i) {
+        int acw = dlg.cx / 50; // 200 units of a quarter character each
+        int lh = 1;
+        while (68 * lh / 8 < dlg.cy) ++lh; // the line height behind the dialog's height
+        int sx = 40 * acw / 4, sy = 14 * lh / 8, scx = 158 * acw / 4, scy = 20 * lh / 8;
+        int first = 8, usable = scx - 2 * first; // half the arm and two pels off each end
+        int along = first + usable * i / 100;
+        int axis = scy / 2 + 3;
+        return {dlg.x + sx + along, dlg.y + dlg.cy - 1 - (sy + axis)};
+    }
+};
+
+TEST_F(ProgramDialog, OptionsIsAFocusedFixedDialogThatEscLeavesAndEnterSaves) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    const std::string before = "[perchkin]\nPOS_RATIO=<14000000>\nUSE_MSG=<01000000>\n";
+    writeProfile(before);
+    auto place = startPerched(a);
+    const std::string title = langValue("en.txt", "SET_TITLE");
+    ASSERT_FALSE(title.empty());
+
+    Window dlg = openDialog(place, {"Return"}, title);
+    ASSERT_TRUE(dlg);
+    expectFixedSize(dlg);
+    EXPECT_TRUE(focused(dlg)) << "the dialog did not get the keyboard";
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(clientGone(dlg)) << "Esc did not close it";
+    EXPECT_EQ(profile(), before);
+
+    dlg = openDialog(place, {"Return"}, title);
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(focused(dlg));
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(clientGone(dlg)) << "Enter did not close it";
+    EXPECT_TRUE(until([&] { return profileLong("USE_SND") == 0; })) << "OK did not save:\n" << profile();
+    EXPECT_EQ(profileLong("POS_RATIO"), 20);
+    EXPECT_EQ(profileLong("USE_MSG"), 1);
+    EXPECT_NE(profile().find("LANG=\"en\""), std::string::npos) << profile();
+    EXPECT_EQ(waitExit(0), -1);
+}
+
+TEST_F(ProgramDialog, DraggingTheSliderThenOkMovesTheCharacter) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    auto place = startPerched(a);
+    Window dlg = openDialog(place, {"Return"}, langValue("en.txt", "SET_TITLE"));
+    ASSERT_TRUE(dlg);
+    XWin g = geometryOf(dlg);
+    auto from = sliderPoint(g, 20), to = sliderPoint(g, 70);
+    xdotool({"mousemove", std::to_string(from.first), std::to_string(from.second), "mousedown", "1"});
+    for (int step = 1; step <= 5; ++step)
+        xdotool({"mousemove", std::to_string(from.first + (to.first - from.first) * step / 5),
+                 std::to_string(from.second)});
+    xdotool({"mouseup", "1"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(clientGone(dlg));
+    long ratio = -1;
+    EXPECT_TRUE(until([&] { return (ratio = profileLong("POS_RATIO")) != -1; }));
+    EXPECT_EQ(ratio, 70);
+    // On the terminal's title bar at the new ratio.
+    XDesktop::Rect f = desk.frameOf(a);
+    std::pair<int, int> now{int(f.x + (f.cx - 64) * ratio / 100), place.second};
+    EXPECT_TRUE(shows(xtest::picture(20), now)) << mismatches(xtest::picture(20), now) << " pixels differ";
+}
+
+TEST_F(ProgramDialog, AboutClosesWithEnterOrEsc) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    auto place = startPerched(a);
+    const std::string title = langValue("en.txt", "ABOUT_TITLE");
+    for (const char* key : {"Return", "Escape"}) {
+        SCOPED_TRACE(key);
+        Window dlg = openDialog(place, {"Down", "Down", "Return"}, title);
+        ASSERT_TRUE(dlg);
+        expectFixedSize(dlg);
+        EXPECT_TRUE(focused(dlg));
+        xdotool({"key", key});
+        EXPECT_TRUE(clientGone(dlg));
+    }
+    EXPECT_FALSE(xtest::fs::exists(dir / "perchkin.ini"));
+}
+
+TEST_F(ProgramDialog, JapaneseTitleReachesTheWindowManagerAsUtf8) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    // A Japanese user: the window texts are in the Japanese codepage.
+    const char* old = std::getenv("LC_ALL");
+    std::string saved = old ? old : "";
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    auto place = startPerched(a, {"ja"});
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    const std::string title = langValue("ja.txt", "SET_TITLE");
+    ASSERT_NE(title.find("オプション"), std::string::npos);
+    Window dlg = openDialog(place, {"Return"}, title);
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(focused(dlg));
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(clientGone(dlg));
+}
+
+} // namespace
