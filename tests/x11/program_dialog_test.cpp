@@ -91,6 +91,7 @@ TEST_F(ProgramDialog, OptionsIsAFocusedFixedDialogThatEscLeavesAndEnterSaves) {
     ASSERT_TRUE(dlg);
     expectFixedSize(dlg);
     EXPECT_TRUE(focused(dlg)) << "the dialog did not get the keyboard";
+    screenshot("x11-options.png");
     xdotool({"key", "Escape"});
     EXPECT_TRUE(clientGone(dlg)) << "Esc did not close it";
     EXPECT_EQ(profile(), before);

@@ -49,18 +49,34 @@ TEST_F(ProgramMenu, ExitFromTheMenuEndsWithCodeZeroAndKeepsTheProfile) {
     }
 }
 
-TEST_F(ProgramMenu, EscClosesTheMenuAndTheCharacterGoesOn) {
+TEST_F(ProgramMenu, TheLanguageSubmenuOpensBesideItAndEscClosesLevelByLevel) {
     Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
     auto place = startPerched(a);
     auto menu = openMenu(place);
     ASSERT_TRUE(menu);
-    xdotool({"key", "Escape"});
+    auto shown = [&](Window w) {
+        for (const XWin& o : shownOverrides())
+            if (o.id == w) return true;
+        return false;
+    };
+    // Down to Language, Right into it: a second menu window at its right.
+    auto before = shownOverrides();
+    xdotool({"key", "Down", "Right"});
+    std::optional<XWin> sub;
     EXPECT_TRUE(until([&] {
-        for (const XWin& w : shownOverrides())
-            if (w.id == menu->id) return false;
-        return true;
-    })) << "the menu stayed";
+        for (const XWin& w : newOverrides(before))
+            if (w.x >= menu->x + menu->cx / 2 && w.cx >= 100) sub = w;
+        return sub.has_value() && desk.pixel(sub->x + sub->cx - 4, desk.height - 1 - (sub->y + 3)) == kMenuFace;
+    })) << "no submenu";
+    screenshot("x11-menu.png");
+    xdotool({"key", "Escape"});
+    if (sub) {
+        EXPECT_TRUE(until([&] { return !shown(sub->id); })) << "the submenu stayed";
+    }
+    EXPECT_TRUE(shown(menu->id)) << "the first Esc closed the whole menu";
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(until([&] { return !shown(menu->id); })) << "the menu stayed";
     // The keyboard and the pointer are free again: the character still reacts.
     xdotool({"mousemove", std::to_string(place.first + 32), std::to_string(place.second + 119 - 52), "click", "1"});
     EXPECT_TRUE(until([&] {

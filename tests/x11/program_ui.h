@@ -142,6 +142,14 @@ class ProgramUiTest : public ProgramTest {
         return px;
     }
 
+    // With PERCHKIN_SCREENSHOTS=<folder>, the whole screen as a PNG there.
+    void screenshot(const std::string& name) {
+        const char* folder = std::getenv("PERCHKIN_SCREENSHOTS");
+        if (folder && *folder) {
+            EXPECT_TRUE(desk.savePng((fs::path(folder) / name).string()));
+        }
+    }
+
     void writeProfile(const std::string& text) { std::ofstream(dir / "perchkin.ini") << text; }
     std::string profile() {
         std::ifstream in(dir / "perchkin.ini");
