@@ -4,6 +4,7 @@
 // button; the slider dragged with the mouse moves the character.
 #include "program_ui.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -53,7 +54,57 @@ class ProgramDialog : public xtest::ProgramUiTest {
             return holds(dlg, focus) && desk.activeClient() == dlg;
         });
     }
+    // What the window manager lets the user do with the window.
+    std::vector<std::string> allowedActions(Window w) {
+        std::vector<std::string> out;
+        Atom actual;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(desk.dpy, w, XInternAtom(desk.dpy, "_NET_WM_ALLOWED_ACTIONS", False), 0, 64, False,
+                               XA_ATOM, &actual, &format, &n, &after, &data) == Success &&
+            data && format == 32)
+            for (unsigned long i = 0; i < n; ++i)
+                if (char* name = XGetAtomName(desk.dpy, Atom(reinterpret_cast<long*>(data)[i]))) {
+                    out.push_back(name);
+                    XFree(name);
+                }
+        if (data) XFree(data);
+        return out;
+    }
+    std::vector<long> longs(Window w, const char* prop, Atom type) {
+        std::vector<long> out;
+        Atom actual;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(desk.dpy, w, XInternAtom(desk.dpy, prop, False), 0, 64, False, type, &actual,
+                               &format, &n, &after, &data) == Success &&
+            data && format == 32)
+            out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+        if (data) XFree(data);
+        return out;
+    }
+    // A fixed dialog frame: moved and closed, never resized or maximised; it
+    // asks for a title and a border only (window managers that follow that
+    // hint show no minimise or maximise button), and names its process.
     void expectFixedSize(Window dlg) {
+        std::vector<std::string> actions;
+        EXPECT_TRUE(until([&] {
+            actions = allowedActions(dlg);
+            return !actions.empty();
+        }));
+        auto has = [&](const char* a) { return std::find(actions.begin(), actions.end(), a) != actions.end(); };
+        EXPECT_TRUE(has("_NET_WM_ACTION_MOVE") && has("_NET_WM_ACTION_CLOSE"));
+        for (const char* never : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+            EXPECT_FALSE(has(never)) << never;
+        Atom motifType = XInternAtom(desk.dpy, "_MOTIF_WM_HINTS", False);
+        auto motif = longs(dlg, "_MOTIF_WM_HINTS", motifType);
+        ASSERT_GE(motif.size(), 3u);
+        EXPECT_EQ(motif[0], 1 | 2);  // functions and decorations given
+        EXPECT_EQ(motif[1], 4 | 32); // move, close
+        EXPECT_EQ(motif[2], 2 | 8);  // border, title
+        EXPECT_EQ(longs(dlg, "_NET_WM_PID", XA_CARDINAL), std::vector<long>{long(pid)});
         XSizeHints hints{};
         long supplied = 0;
         ASSERT_TRUE(XGetWMNormalHints(desk.dpy, dlg, &hints, &supplied));
@@ -78,7 +129,7 @@ class ProgramDialog : public xtest::ProgramUiTest {
     }
 };
 
-TEST_F(ProgramDialog, OptionsIsAFocusedFixedDialogThatEscLeavesAndEnterSaves) {
+TEST_F(ProgramDialog, OptionsIsAFocusedFixedDialogThatEscOrCloseLeaveAndEnterSaves) {
     Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
     const std::string before = "[perchkin]\nPOS_RATIO=<14000000>\nUSE_MSG=<01000000>\n";
@@ -87,16 +138,27 @@ TEST_F(ProgramDialog, OptionsIsAFocusedFixedDialogThatEscLeavesAndEnterSaves) {
     const std::string title = langValue("en.txt", "SET_TITLE");
     ASSERT_FALSE(title.empty());
 
-    Window dlg = openDialog(place, {"Return"}, title);
-    ASSERT_TRUE(dlg);
-    expectFixedSize(dlg);
-    EXPECT_TRUE(focused(dlg)) << "the dialog did not get the keyboard";
-    screenshot("x11-options.png");
-    xdotool({"key", "Escape"});
-    EXPECT_TRUE(clientGone(dlg)) << "Esc did not close it";
-    EXPECT_EQ(profile(), before);
+    // Esc, or the close button of the window manager's frame: nothing is saved.
+    for (bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "Esc" : "closed by the window manager");
+        Window dlg = openDialog(place, {"Return"}, title);
+        ASSERT_TRUE(dlg);
+        expectFixedSize(dlg);
+        EXPECT_TRUE(focused(dlg)) << "the dialog did not get the keyboard";
+        if (byKey) {
+            // The dialog is the active window now: the character sits on it.
+            EXPECT_TRUE(shows(xtest::picture(20), perchPlace(dlg))) << "not on the dialog";
+            screenshot("x11-options.png");
+        }
+        if (byKey)
+            xdotool({"key", "Escape"});
+        else
+            desk.closeWindow(dlg);
+        EXPECT_TRUE(clientGone(dlg)) << "not closed";
+        EXPECT_EQ(profile(), before);
+    }
 
-    dlg = openDialog(place, {"Return"}, title);
+    Window dlg = openDialog(place, {"Return"}, title);
     ASSERT_TRUE(dlg);
     EXPECT_TRUE(focused(dlg));
     xdotool({"key", "Return"});

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace pm::x11 {
 
 namespace {
@@ -41,6 +43,16 @@ NativeId X11Backend::createWindow(NativeKind kind, const std::string& title) {
         hints.flags = InputHint;
         hints.input = True;
         XSetWMHints(dpy, w, &hints);
+        // A dialog frame has a title and a border, and can be moved and
+        // closed; minimising or maximising it would only lose it.
+        long motif[5] = {1 | 2, 4 | 32, 2 | 8, 0, 0}; // functions, decorations: move, close; border, title
+        ++roundTrips;
+        Atom motifHints = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
+        XChangeProperty(dpy, w, motifHints, motifHints, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(motif), 5);
+        long pid = long(getpid());
+        XChangeProperty(dpy, w, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&pid), 1);
         setTitle(w, title);
     }
     applyCursorTo(w);
