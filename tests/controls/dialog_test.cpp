@@ -283,8 +283,7 @@ TEST_F(Dialog, PictureOfADialogAndAMessageBox) {
         WinPostMsg(hwndDlg, WM_USER, 0, 0);
     });
     after(20, [] {
-        std::string dir = std::string(PERCHKIN_SOURCE_DIR) + "/docs/screenshots";
-        vdWritePng((dir + "/dialog.png").c_str());
+        vdWritePng("dialog.png"); // beside the test binary, like the other screenshots
         key(VK_ENTER); // the message box
     });
     after(30, [] { key(VK_ESC); });

@@ -237,8 +237,7 @@ TEST_F(Popup, PictureOfTheOpenMenuWithItsSubmenu) {
         hot = vdQueryPixel(p.x, p.y + 8);
         POINTL q = itemCentre(menu, 32);
         plain = vdQueryPixel(q.x, q.y + 8);
-        std::string dir = std::string(PERCHKIN_SOURCE_DIR) + "/docs/screenshots";
-        vdWritePng((dir + "/menu.png").c_str());
+        vdWritePng("menu.png"); // beside the test binary, like the other screenshots
         key(VK_ESC);
         key(VK_ESC);
     });
