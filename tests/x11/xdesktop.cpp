@@ -163,13 +163,38 @@ bool XDesktop::waitFor(bool (*cond)(XDesktop&, void*), void* ctx, int ms) {
 bool XDesktop::startWindowManager() {
     wm_ = spawn({"openbox", "--sm-disable"});
     if (!wm_) return false;
-    return waitFor(
-        [](XDesktop& d, void*) {
-            std::vector<long> v;
-            return cardinals(d.dpy, DefaultRootWindow(d.dpy), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW,
-                             v);
+    if (!waitFor(
+            [](XDesktop& d, void*) {
+                std::vector<long> v;
+                return cardinals(d.dpy, DefaultRootWindow(d.dpy), "_NET_SUPPORTING_WM_CHECK",
+                                 XA_WINDOW, v);
+            },
+            nullptr))
+        return false;
+    // The check window comes early in the manager's start-up, and a map
+    // request that reaches openbox then can lie unread in its queue until
+    // some other event wakes it (xterm sits out a 5 s timeout). Map a probe
+    // and nudge the manager with a root property until it frames the probe.
+    Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 16, 16, 0, 0, 0);
+    XMapWindow(dpy, probe);
+    XFlush(dpy);
+    bool framed = waitFor(
+        [](XDesktop& d, void* ctx) {
+            Window r, parent = 0, *kids = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(d.dpy, *static_cast<Window*>(ctx), &r, &parent, &kids, &n)) return false;
+            if (kids) XFree(kids);
+            if (parent != DefaultRootWindow(d.dpy)) return true;
+            unsigned char nudge = 0;
+            XChangeProperty(d.dpy, DefaultRootWindow(d.dpy), atom(d.dpy, "_PERCHKIN_TEST_NUDGE"),
+                            XA_CARDINAL, 8, PropModeReplace, &nudge, 1);
+            XFlush(d.dpy);
+            return false;
         },
-        nullptr);
+        &probe);
+    XDestroyWindow(dpy, probe);
+    XSync(dpy, False);
+    return framed;
 }
 
 void XDesktop::killWindowManager() {
