@@ -115,6 +115,16 @@ class ProgramDialog : public xtest::ProgramUiTest {
         EXPECT_EQ(hints.min_width, g.cx);
         EXPECT_EQ(hints.min_height, g.cy);
     }
+    // Near the pointer that asked for it: a tenth of the width in from the
+    // left edge and a fifth of the height down from the top. The window
+    // manager puts its frame, title bar included, where the dialog was put.
+    void expectNearPointer(Window dlg) {
+        XWin g = geometryOf(dlg);
+        XDesktop::Rect f = desk.frameOf(dlg);
+        int pointerY = desk.height - 1 - lastPress.second; // lower-left origin
+        EXPECT_EQ(f.x, lastPress.first - g.cx / 10);
+        EXPECT_EQ(f.y + f.cy, pointerY - g.cy * 4 / 5 + g.cy);
+    }
     // Where the slider puts increment `i` of its 0..100 on the screen. The
     // dialog is 200 x 68 dialog units; the slider 158 x 20 at (40, 14).
     std::pair<int, int> sliderPoint(const XWin& dlg, int i) {
@@ -144,6 +154,7 @@ TEST_F(ProgramDialog, OptionsIsAFocusedFixedDialogThatEscOrCloseLeaveAndEnterSav
         Window dlg = openDialog(place, {"Return"}, title);
         ASSERT_TRUE(dlg);
         expectFixedSize(dlg);
+        expectNearPointer(dlg);
         EXPECT_TRUE(focused(dlg)) << "the dialog did not get the keyboard";
         if (byKey) {
             // The dialog is the active window now: the character sits on it.
@@ -204,6 +215,7 @@ TEST_F(ProgramDialog, AboutClosesWithEnterOrEsc) {
         Window dlg = openDialog(place, {"Down", "Down", "Return"}, title);
         ASSERT_TRUE(dlg);
         expectFixedSize(dlg);
+        expectNearPointer(dlg);
         EXPECT_TRUE(focused(dlg));
         xdotool({"key", key});
         EXPECT_TRUE(clientGone(dlg));

@@ -85,43 +85,69 @@ TEST_F(ProgramMenu, TheLanguageSubmenuOpensBesideItAndEscClosesLevelByLevel) {
     EXPECT_EQ(waitExit(0), -1);
 }
 
-TEST_F(ProgramMenu, StrokingShowsTheBalloonBesideTheCharacter) {
-    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
-    ASSERT_TRUE(a && desk.activate(a));
-    writeProfile("[perchkin]\nUSE_MSG=<01000000>\n");
-    auto place = startPerched(a);
-    // Left half of the screen: the balloon stands to the right, top edges level.
-    const int bx = place.first + 64, by = place.second;
-    auto desktopThere = grab(bx, by, 160, 104);
-    auto before = shownOverrides();
-    int hx = place.first + 32, hy = place.second + 10;
-    xdotool({"mousemove", std::to_string(hx), std::to_string(hy), "mousedown", "1"});
-    for (int i = 0; i < 8; ++i)
-        xdotool({"mousemove", std::to_string(hx + (i % 2 ? 4 : -4)), std::to_string(hy + i % 3)});
-    xdotool({"mouseup", "1"});
-    // Its pieces: new undecorated windows, all inside the balloon's rectangle.
-    std::vector<XWin> pieces;
-    EXPECT_TRUE(until([&] {
-        pieces = newOverrides(before);
-        return !pieces.empty();
-    })) << "no balloon";
-    XWin box{0, bx, by, 160, 104};
-    for (const XWin& w : pieces)
-        EXPECT_TRUE(box.contains(w.x, w.y) && box.contains(w.x + w.cx - 1, w.y + w.cy - 1))
-            << "piece at " << w.x << "," << w.y << " " << w.cx << "x" << w.cy;
-    // Its white face with black writing covers the middle; the corners stay the desktop's.
-    bool speaks = until([&] {
-        auto now = grab(bx, by, 160, 104);
-        int white = 0, black = 0, changed = 0;
-        for (size_t i = 0; i < now.size(); ++i) {
-            white += now[i] == 0xFFFFFF;
-            black += now[i] == 0x000000;
-            changed += now[i] != desktopThere[i];
+struct BalloonCase {
+    const char* name;
+    int terminalX;
+    bool useMsg;
+    int side; // where the balloon stands: +1 right of the character, -1 left, 0 nowhere
+};
+
+const BalloonCase kBalloonCases[] = {
+    {"left half of the screen", 100, true, +1},
+    {"right half of the screen", 560, true, -1},
+    {"messages off", 100, false, 0},
+};
+
+TEST_F(ProgramMenu, StrokingShowsTheBalloonOnTheSideFacingTheMiddle) {
+    for (const BalloonCase& c : kBalloonCases) {
+        SCOPED_TRACE(c.name);
+        Window a = desk.startTerminal(c.name, c.terminalX, 300, 60, 14);
+        ASSERT_TRUE(a && desk.activate(a));
+        writeProfile(c.useMsg ? "[perchkin]\nUSE_MSG=<01000000>\n" : "[perchkin]\nUSE_MSG=<00000000>\n");
+        auto place = startPerched(a);
+        // Top edges level with the character's.
+        const int bx = c.side < 0 ? place.first - 160 : place.first + 64, by = place.second;
+        auto desktopThere = grab(bx, by, 160, 104);
+        auto before = shownOverrides();
+        int hx = place.first + 32, hy = place.second + 10;
+        xdotool({"mousemove", std::to_string(hx), std::to_string(hy), "mousedown", "1"});
+        for (int i = 0; i < 8; ++i)
+            xdotool({"mousemove", std::to_string(hx + (i % 2 ? 4 : -4)), std::to_string(hy + i % 3)});
+        xdotool({"mouseup", "1"});
+        // The stroke was counted once the stroking picture shows; whatever
+        // the program did with the balloon for it reached the server before.
+        EXPECT_TRUE(until([&] { return mismatches(picture(23), place) == 0 || mismatches(picture(24), place) == 0; }));
+        std::vector<XWin> pieces = newOverrides(before);
+        if (c.side == 0) {
+            EXPECT_TRUE(pieces.empty()) << pieces.size() << " windows came up";
+        } else {
+            // Its pieces: new undecorated windows, all inside the balloon's rectangle.
+            EXPECT_FALSE(pieces.empty()) << "no balloon";
+            XWin box{0, bx, by, 160, 104};
+            for (const XWin& w : pieces)
+                EXPECT_TRUE(box.contains(w.x, w.y) && box.contains(w.x + w.cx - 1, w.y + w.cy - 1))
+                    << "piece at " << w.x << "," << w.y << " " << w.cx << "x" << w.cy;
+            // A white face covers it, with black writing inside the border;
+            // the rounded corners leave the desktop showing.
+            bool speaks = until([&] {
+                auto now = grab(bx, by, 160, 104);
+                int white = 0, writing = 0, changed = 0;
+                for (int y = 0; y < 104; ++y)
+                    for (int x = 0; x < 160; ++x) {
+                        uint32_t p = now[size_t(y) * 160 + size_t(x)];
+                        white += p == 0xFFFFFF;
+                        writing += p == 0x000000 && x >= 10 && x < 150 && y >= 10 && y < 94;
+                        changed += p != desktopThere[size_t(y) * 160 + size_t(x)];
+                    }
+                return white > 160 * 104 / 2 && writing > 20 && changed > 160 * 104 / 2 &&
+                       now[0] == desktopThere[0];
+            });
+            EXPECT_TRUE(speaks);
+            if (!speaks) desk.savePng((dir.parent_path() / "perchkin-e2e-balloon.png").string());
         }
-        return white > 160 * 104 / 2 && black > 20 && changed > 160 * 104 / 2 && now[0] == desktopThere[0];
-    });
-    EXPECT_TRUE(speaks);
-    if (!speaks) desk.savePng((dir.parent_path() / "perchkin-e2e-balloon.png").string());
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitExit(10000), 0);
+    }
 }
 
 } // namespace

@@ -182,6 +182,7 @@ class ProgramUiTest : public ProgramTest {
     // click, which opens nothing.
     std::optional<XWin> openMenu(std::pair<int, int> place) {
         int px = place.first + (menuPresses++ % 2 ? 38 : 26), py = place.second + 119 - 52;
+        lastPress = {px, py};
         // A dialog just closed may leave its frame there for a moment.
         EXPECT_TRUE(until([&] { return undecoratedAt(px, py); })) << "the character is covered";
         auto before = shownOverrides();
@@ -195,6 +196,7 @@ class ProgramUiTest : public ProgramTest {
         return menu;
     }
     int menuPresses = 0;
+    std::pair<int, int> lastPress; // where the last menu was asked for, X coordinates
 };
 
 } // namespace xtest
