@@ -181,12 +181,14 @@ TEST_F(ProgramDialog, OptionsIsAFocusedFixedDialogThatEscOrCloseLeaveAndEnterSav
     EXPECT_EQ(waitExit(0), -1);
 }
 
-TEST_F(ProgramDialog, DraggingTheSliderThenOkMovesTheCharacter) {
+TEST_F(ProgramDialog, SpaceAndADraggedSliderThenOkSaveAndMoveTheCharacter) {
     Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
     auto place = startPerched(a);
     Window dlg = openDialog(place, {"Return"}, langValue("en.txt", "SET_TITLE"));
     ASSERT_TRUE(dlg);
+    // The keyboard starts on the first box: Space clears "show messages".
+    xdotool({"key", "space"});
     XWin g = geometryOf(dlg);
     auto from = sliderPoint(g, 20), to = sliderPoint(g, 70);
     xdotool({"mousemove", std::to_string(from.first), std::to_string(from.second), "mousedown", "1"});
@@ -199,10 +201,27 @@ TEST_F(ProgramDialog, DraggingTheSliderThenOkMovesTheCharacter) {
     long ratio = -1;
     EXPECT_TRUE(until([&] { return (ratio = profileLong("POS_RATIO")) != -1; }));
     EXPECT_EQ(ratio, 70);
+    EXPECT_EQ(profileLong("USE_MSG"), 0);
     // On the terminal's title bar at the new ratio.
     XDesktop::Rect f = desk.frameOf(a);
     std::pair<int, int> now{int(f.x + (f.cx - 64) * ratio / 100), place.second};
     EXPECT_TRUE(shows(xtest::picture(20), now)) << mismatches(xtest::picture(20), now) << " pixels differ";
+}
+
+TEST_F(ProgramDialog, ALanguageChosenFromTheMenuIsSavedAndTitlesTheDialogs) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    auto place = startPerched(a);
+    // Language, into its submenu: the first language, Deutsch, is under the keyboard.
+    auto menu = openMenu(place);
+    ASSERT_TRUE(menu);
+    xdotool({"key", "Down", "Right", "Return"});
+    EXPECT_TRUE(until([&] { return profile().find("LANG=\"de\"") != std::string::npos; })) << profile();
+    EXPECT_TRUE(until([&] { return !shown(menu->id); })) << "the menu stayed";
+    Window dlg = openDialog(place, {"Return"}, langValue("de.txt", "SET_TITLE"));
+    ASSERT_TRUE(dlg);
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(clientGone(dlg));
 }
 
 TEST_F(ProgramDialog, AboutClosesWithEnterOrEsc) {

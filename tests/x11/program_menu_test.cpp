@@ -55,11 +55,6 @@ TEST_F(ProgramMenu, TheLanguageSubmenuOpensBesideItAndEscClosesLevelByLevel) {
     auto place = startPerched(a);
     auto menu = openMenu(place);
     ASSERT_TRUE(menu);
-    auto shown = [&](Window w) {
-        for (const XWin& o : shownOverrides())
-            if (o.id == w) return true;
-        return false;
-    };
     // Down to Language, Right into it: a second menu window at its right.
     auto before = shownOverrides();
     xdotool({"key", "Down", "Right"});

@@ -47,6 +47,11 @@ class ProgramUiTest : public ProgramTest {
         if (kids) XFree(kids);
         return out;
     }
+    bool shown(Window w) {
+        for (const XWin& o : shownOverrides())
+            if (o.id == w) return true;
+        return false;
+    }
     // Whether the topmost window at this point of the screen is an undecorated one.
     bool undecoratedAt(int x, int y) {
         Window child = 0;
