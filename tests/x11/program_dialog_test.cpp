@@ -151,6 +151,8 @@ TEST_F(ProgramDialog, OptionsIsAFocusedFixedDialogThatEscOrCloseLeaveAndEnterSav
     // Esc, or the close button of the window manager's frame: nothing is saved.
     for (bool byKey : {true, false}) {
         SCOPED_TRACE(byKey ? "Esc" : "closed by the window manager");
+        // The user was typing in the terminal just before.
+        xdotool({"type", "ls"});
         Window dlg = openDialog(place, {"Return"}, title);
         ASSERT_TRUE(dlg);
         expectFixedSize(dlg);
@@ -160,6 +162,13 @@ TEST_F(ProgramDialog, OptionsIsAFocusedFixedDialogThatEscOrCloseLeaveAndEnterSav
             // The dialog is the active window now: the character sits on it.
             EXPECT_TRUE(shows(xtest::picture(20), perchPlace(dlg))) << "not on the dialog";
             screenshot("x11-options.png");
+            // No owner: the character goes on reacting to the mouse meanwhile.
+            auto on = perchPlace(dlg);
+            xdotool({"mousemove", std::to_string(on.first + 32), std::to_string(on.second + 119 - 52), "click", "1"});
+            EXPECT_TRUE(until([&] {
+                return mismatches(xtest::picture(21), on) == 0 || mismatches(xtest::picture(22), on) == 0;
+            })) << "no poke while the dialog is open";
+            EXPECT_TRUE(focused(dlg)) << "the poke took the keyboard from the dialog";
         }
         if (byKey)
             xdotool({"key", "Escape"});
