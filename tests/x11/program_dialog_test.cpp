@@ -233,6 +233,24 @@ TEST_F(ProgramDialog, ALanguageChosenFromTheMenuIsSavedAndTitlesTheDialogs) {
     EXPECT_TRUE(clientGone(dlg));
 }
 
+TEST_F(ProgramDialog, ExitFromTheMenuWhileTheDialogIsOpenEndsWithoutSaving) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    const std::string before = "[perchkin]\nPOS_RATIO=<14000000>\n";
+    writeProfile(before);
+    auto place = startPerched(a);
+    Window dlg = openDialog(place, {"Return"}, langValue("en.txt", "SET_TITLE"));
+    ASSERT_TRUE(dlg);
+    // The character moves onto the dialog; its menu works from there.
+    auto on = perchPlace(dlg);
+    ASSERT_TRUE(shows(xtest::picture(20), on));
+    auto menu = openMenu(on);
+    ASSERT_TRUE(menu);
+    xdotool({"key", "x"});
+    EXPECT_EQ(waitExit(10000), 0);
+    EXPECT_EQ(profile(), before);
+}
+
 TEST_F(ProgramDialog, AboutClosesWithEnterOrEsc) {
     Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
