@@ -345,3 +345,60 @@ TEST_F(X11Backend, PointersKeepTheirColoursAndHotSpot) {
     WinDestroyPointer(hptr);
     pmUnregisterResource(RT_POINTER, 901);
 }
+
+namespace {
+// Other clients may write anything into the frame extents; the rectangle made
+// from them stays within what X geometry can be, and a client-side shadow
+// wider than the window is left out.
+TEST_F(X11Backend, NonsenseFrameExtentsGiveASaneRectangle) {
+    ASSERT_TRUE(desk->activate(termA));
+    Display* d = desk->dpy;
+    Atom net = XInternAtom(d, "_NET_FRAME_EXTENTS", False), gtk = XInternAtom(d, "_GTK_FRAME_EXTENTS", False);
+    Window r, child;
+    int gx, gy, cx0, cy0;
+    unsigned w, h, border, depth;
+    ASSERT_TRUE(XGetGeometry(d, termA, &r, &gx, &gy, &w, &h, &border, &depth));
+    ASSERT_TRUE(XTranslateCoordinates(d, termA, r, 0, 0, &cx0, &cy0, &child));
+    std::vector<long> original;
+    {
+        Atom type;
+        int format;
+        unsigned long n, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, termA, net, 0, 4, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
+                Success &&
+            data && format == 32)
+            original.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+        if (data) XFree(data);
+    }
+    ASSERT_EQ(original.size(), 4u);
+    auto put = [&](Atom prop, std::vector<long> v) {
+        XChangeProperty(d, termA, prop, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(v.data()),
+                        int(v.size()));
+        XFlush(d);
+    };
+    SWP swp{};
+    auto rectIs = [&](long l, long rt, long t, long b) {
+        return pumpUntil([&] {
+            HWND a = WinQueryActiveWindow(HWND_DESKTOP);
+            return a && WinQueryWindowPos(a, &swp) && swp.x == cx0 - l && swp.cx == long(w) + l + rt &&
+                   swp.cy == long(h) + t + b && swp.y == desk->height - (cy0 - t + swp.cy);
+        });
+    };
+    put(gtk, {100000, 100000, 100000, 100000});
+    put(net, {1, 2, 3, 4});
+    EXPECT_TRUE(rectIs(1, 2, 3, 4)) << swp.x << "," << swp.y << " " << swp.cx << "x" << swp.cy;
+    XDeleteProperty(d, termA, gtk);
+    put(net, {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF});
+    EXPECT_TRUE(rectIs(65535, 65535, 65535, 65535)) << swp.x << "," << swp.y << " " << swp.cx << "x" << swp.cy;
+    // The sign bit set: however it is read, nothing overflows.
+    put(net, {long(0xFFFFFFFFu), long(0x80000000u), 5, 6});
+    EXPECT_TRUE(pumpUntil([&] {
+        HWND a = WinQueryActiveWindow(HWND_DESKTOP);
+        return a && WinQueryWindowPos(a, &swp) && swp.cy == long(h) + 11;
+    }));
+    EXPECT_GE(swp.cx, long(w));
+    EXPECT_LE(swp.cx, long(w) + 2 * 65535);
+    put(net, original);
+}
+} // namespace

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <deque>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -250,6 +251,97 @@ TEST_F(Faults, SurvivesActiveWindowsThatVanishAtAnyMoment) {
     ASSERT_TRUE(alive()) << "ended with " << code;
     ASSERT_TRUE(desk.activate(a));
     EXPECT_TRUE(shows(idle, perchPlace(a))) << "does not perch on the terminal any more";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitExit(5000), 0);
+}
+
+// Other clients may write anything into the properties the program reads.
+TEST_F(Faults, SurvivesNonsenseInTheWindowPropertiesItReads) {
+    Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
+    Window b = desk.startTerminal("beta", 560, 120, 60, 14);
+    ASSERT_TRUE(a && b && desk.activate(a));
+    launch();
+    ASSERT_TRUE(perchedOn(a));
+    Display* d = desk.dpy;
+    Window root = DefaultRootWindow(d);
+    Atom cardinal = XA_CARDINAL;
+    auto put32 = [&](Window w, const char* name, Atom type, std::vector<long> v) {
+        XChangeProperty(d, w, XInternAtom(d, name, False), type, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(v.data()), int(v.size()));
+    };
+    auto put8 = [&](Window w, const char* name, Atom type, const std::string& v) {
+        XChangeProperty(d, w, XInternAtom(d, name, False), type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(v.data()), int(v.size()));
+    };
+    std::vector<long> extents = cardinals(a, XInternAtom(d, "_NET_FRAME_EXTENTS", False), XA_CARDINAL);
+    ASSERT_EQ(extents.size(), 4u);
+    const long big = 0x7FFFFFFF, low = long(0x80000000u), all = long(0xFFFFFFFFu);
+    // Nothing on the screen says when the program has looked: give it two of
+    // its ticks, ending early only if it dies.
+    auto looks = [&] {
+        XFlush(d);
+        for (long long end = nowMs() + 450; nowMs() < end && alive();) poll(nullptr, 0, 20);
+        return alive();
+    };
+    // The active terminal's own properties, a few at a time.
+    struct Nonsense {
+        const char* what;
+        std::function<void()> write;
+    } onTerminal[] = {
+        {"huge extents, a state full of atoms, a title of a megabyte",
+         [&] {
+             put32(a, "_NET_FRAME_EXTENTS", cardinal, {big, big, big, big});
+             put32(a, "_NET_WM_STATE", XA_ATOM, std::vector<long>(4000, all));
+             put8(a, "WM_NAME", XA_STRING, std::string(1 << 20, 'T'));
+         }},
+        {"extents at the sign bit, WM_STATE of the wrong kind",
+         [&] {
+             put32(a, "_NET_FRAME_EXTENTS", cardinal, {low, low, low, low});
+             put32(a, "WM_STATE", XA_CARDINAL, {big, low});
+         }},
+        {"mixed extents, mixed client-side extents",
+         [&] {
+             put32(a, "_NET_FRAME_EXTENTS", cardinal, {all, 0, all, 0});
+             put32(a, "_GTK_FRAME_EXTENTS", cardinal, {big, low, all, big});
+         }},
+        {"short extents, client-side extents wider than the frame",
+         [&] {
+             put32(a, "_NET_FRAME_EXTENTS", cardinal, {5});
+             put32(a, "_GTK_FRAME_EXTENTS", cardinal, {100000, 100000, 100000, 100000});
+         }},
+        {"extents as bytes", [&] { put8(a, "_NET_FRAME_EXTENTS", cardinal, "nonsense"); }},
+    };
+    for (const Nonsense& n : onTerminal) {
+        SCOPED_TRACE(n.what);
+        n.write();
+        ASSERT_TRUE(looks()) << "ended with " << code;
+        // Sense again: the window manager's values, and an activation.
+        put32(a, "_NET_FRAME_EXTENTS", cardinal, extents);
+        XDeleteProperty(d, a, XInternAtom(d, "_GTK_FRAME_EXTENTS", False));
+        XDeleteProperty(d, a, XInternAtom(d, "_NET_WM_STATE", False));
+        XDeleteProperty(d, a, XInternAtom(d, "WM_STATE", False));
+        XStoreName(d, a, "alpha");
+        ASSERT_TRUE(desk.activate(b));
+        ASSERT_TRUE(desk.activate(a));
+        EXPECT_TRUE(perchedOn(a, 5000)) << "not back on the terminal";
+    }
+    // The root's word for the active window: gone, the root itself, empty,
+    // bytes, a pixmap.
+    Pixmap pixmap = XCreatePixmap(d, root, 4, 4, unsigned(DefaultDepth(d, 0)));
+    std::vector<std::function<void()>> onRoot = {
+        [&] { put32(root, "_NET_ACTIVE_WINDOW", XA_WINDOW, {0x7FFFFFF0}); },
+        [&] { put32(root, "_NET_ACTIVE_WINDOW", XA_WINDOW, {long(root)}); },
+        [&] { put32(root, "_NET_ACTIVE_WINDOW", XA_WINDOW, {}); },
+        [&] { put8(root, "_NET_ACTIVE_WINDOW", XA_WINDOW, "x"); },
+        [&] { put32(root, "_NET_ACTIVE_WINDOW", XA_WINDOW, {long(pixmap)}); },
+    };
+    for (size_t i = 0; i < onRoot.size(); ++i) {
+        onRoot[i]();
+        ASSERT_TRUE(looks()) << "ended with " << code << " after active-window value " << i;
+    }
+    XFreePixmap(d, pixmap);
+    ASSERT_TRUE(desk.activate(b));
+    EXPECT_TRUE(perchedOn(b, 5000)) << "does not follow an activation any more";
     kill(pid, SIGTERM);
     EXPECT_EQ(waitExit(5000), 0);
 }

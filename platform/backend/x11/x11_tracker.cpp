@@ -13,6 +13,10 @@ namespace {
 constexpr size_t kMaxTracked = 32;
 constexpr long kClientEvents = StructureNotifyMask | PropertyChangeMask;
 
+// A frame extent as another client wrote it, cut to what X geometry can hold
+// (16-bit sizes), so that no sum made from it can overflow.
+long extent(long v) { return std::clamp(v, 0L, 65535L); }
+
 // Rectangles in X coordinates, right and bottom excluded.
 struct Box {
     long x0, y0, x1, y1;
@@ -161,16 +165,19 @@ void Tracker::refreshGeometry(Tracked& t) {
     ++be_.roundTrips;
     if (readCardinals(be_.dpy, t.client, be_.atoms.netFrameExtents, XA_CARDINAL, ext) &&
         ext.size() >= 4) {
-        left = ext[0], right = ext[1], top = ext[2], bottom = ext[3];
+        left = extent(ext[0]), right = extent(ext[1]), top = extent(ext[2]), bottom = extent(ext[3]);
     } else if (TopLevel* f = topLevel(t.frame); f && t.frame != t.client) {
         // No extents said: the frame window is the decorated window.
         x = f->x, y = f->y, w = unsigned(f->cx), h = unsigned(f->cy);
     }
     // Client-side decorations draw a shadow inside the window: not part of it.
+    // A shadow wider than the window itself is nonsense and left out.
     ++be_.roundTrips;
     if (readCardinals(be_.dpy, t.client, be_.atoms.gtkFrameExtents, XA_CARDINAL, ext) &&
         ext.size() >= 4) {
-        left -= ext[0], right -= ext[1], top -= ext[2], bottom -= ext[3];
+        long l = extent(ext[0]), r = extent(ext[1]), tp = extent(ext[2]), b = extent(ext[3]);
+        if (long(w) + left + right - l - r > 0 && long(h) + top + bottom - tp - b > 0)
+            left -= l, right -= r, top -= tp, bottom -= b;
     }
     t.frameRect = be_.toDesktop(int(x - left), int(y - top), int(long(w) + left + right),
                                 int(long(h) + top + bottom));
