@@ -53,8 +53,11 @@ std::string profileProblems(const std::string& text) {
 class Faults : public xtest::ProgramTest {
   protected:
     // The settings the program would have written, and one of another application.
-    std::string oldProfile() {
+    // `bulk` keys of another application make each write take a while.
+    std::string oldProfile(int bulk = 0) {
         pm::prf::Store s;
+        for (int i = 0; i < bulk; ++i)
+            s["other"]["K" + std::to_string(i)] = pm::prf::Value{true, std::string(400, char('a' + i % 26))};
         auto num = [](uint32_t v) {
             pm::prf::Value x;
             x.bytes.assign(reinterpret_cast<const char*>(&v), 4);
@@ -356,7 +359,10 @@ TEST_F(Faults, OutlivesTheWindowManager) {
     ASSERT_TRUE(listedInTaskList());
 
     desk.killWindowManager();
-    poll(nullptr, 0, 300); // a tick or two without any window manager
+    // Without a window manager the focus says which window is active.
+    XSetInputFocus(desk.dpy, b, RevertToPointerRoot, CurrentTime);
+    XFlush(desk.dpy);
+    EXPECT_TRUE(perchedOn(b, 5000)) << "does not follow the focus without a window manager";
     ASSERT_TRUE(alive()) << "ended with " << code;
     ASSERT_TRUE(desk.startWindowManager());
     ASSERT_TRUE(desk.activate(a));
@@ -364,6 +370,22 @@ TEST_F(Faults, OutlivesTheWindowManager) {
     ASSERT_TRUE(desk.activate(b));
     EXPECT_TRUE(perchedOn(b)) << "does not follow an activation after the restart";
     EXPECT_TRUE(listedInTaskList()) << "the task-list entry is not managed again";
+    // ...and is an icon again, not a window on the screen.
+    bool iconic = false;
+    Atom wmState = XInternAtom(desk.dpy, "WM_STATE", False);
+    for (long long end = nowMs() + 5000; !iconic && nowMs() < end; poll(nullptr, 0, 20))
+        for (long c : cardinals(DefaultRootWindow(desk.dpy), XInternAtom(desk.dpy, "_NET_CLIENT_LIST", False),
+                                XA_WINDOW)) {
+            char* name = nullptr;
+            if (XFetchName(desk.dpy, Window(c), &name) && name) {
+                if (std::string(name) == "perchkin") {
+                    std::vector<long> st = cardinals(Window(c), wmState, wmState);
+                    iconic = !st.empty() && st[0] == IconicState;
+                }
+                XFree(name);
+            }
+        }
+    EXPECT_TRUE(iconic) << "the task-list entry came back as a window";
     EXPECT_EQ(desk.run({"wmctrl", "-c", "perchkin"}), 0);
     EXPECT_EQ(waitExit(5000), 0);
 }
@@ -390,53 +412,68 @@ TEST_F(Faults, LosingTheServerDuringAStrokeKeepsTheProfile) {
     EXPECT_EQ(profile(), old);
 }
 
-// The server dies while the profile is being replaced: the program is stopped
-// as soon as its temporary file appears, the server is killed, and it goes on.
-TEST_F(Faults, LosingTheServerDuringASaveLeavesAWholeProfile) {
+// The profile is being replaced when the server dies, or the program itself:
+// it is stopped as soon as its temporary file appears, then the one or the
+// other is killed. The profile is the old one or a whole new one.
+TEST_F(Faults, DyingDuringASaveLeavesAWholeProfile) {
     Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
-    const std::string old = oldProfile();
-    writeProfile(old);
-    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
-    launch();
-    XDesktop::Rect f = desk.frameOf(a);
-    std::pair<int, int> place{int(f.x + (f.cx - 64) * 35 / 100), perchPlace(a).second};
-    ASSERT_TRUE(shows(picture(20), place));
-    ASSERT_TRUE(openMenu(place));
-    xdotool({"key", "Return"});
-    Window d = dialog();
-    ASSERT_TRUE(d && desk.activate(d));
-    xdotool({"key", "Return"});
-    bool caught = false;
-    for (long long end = nowMs() + 8000; !caught && nowMs() < end;) {
-        pollfd p{watch, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) continue;
-        alignas(inotify_event) char buf[4096];
-        ssize_t n = read(watch, buf, sizeof buf);
-        for (char* at = buf; n > 0 && at < buf + n && !caught;) {
-            auto* e = reinterpret_cast<inotify_event*>(at);
-            if (e->len && std::string(e->name).starts_with("perchkin.ini.")) {
-                kill(pid, SIGSTOP);
-                caught = true;
+    const std::string old = oldProfile(4000);
+    for (bool serverDies : {false, true}) {
+        SCOPED_TRACE(serverDies ? "the server dies" : "the program dies");
+        writeProfile(old);
+        int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+        launch();
+        XDesktop::Rect f = desk.frameOf(a);
+        std::pair<int, int> place{int(f.x + (f.cx - 64) * 35 / 100), perchPlace(a).second};
+        ASSERT_TRUE(shows(picture(20), place));
+        // Another language from the menu (the last one): it is saved at once.
+        ASSERT_TRUE(openMenu(place));
+        xdotool({"key", "Down", "Right", "Up", "Return"});
+        bool caught = false;
+        for (long long end = nowMs() + 8000; !caught && nowMs() < end;) {
+            pollfd p{watch, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            alignas(inotify_event) char buf[4096];
+            ssize_t n = read(watch, buf, sizeof buf);
+            for (char* at = buf; n > 0 && at < buf + n && !caught;) {
+                auto* e = reinterpret_cast<inotify_event*>(at);
+                if (e->len && std::string(e->name).starts_with("perchkin.ini.")) {
+                    kill(pid, SIGSTOP);
+                    caught = true;
+                }
+                at += sizeof(inotify_event) + e->len;
             }
-            at += sizeof(inotify_event) + e->len;
+        }
+        close(watch);
+        ASSERT_TRUE(caught) << "no save seen";
+        if (serverDies) {
+            desk.killServer();
+            kill(pid, SIGCONT);
+        } else {
+            kill(pid, SIGKILL);
+        }
+        int c = waitExit(5000);
+        EXPECT_NE(c, -1) << "still running";
+        EXPECT_NE(c, 0);
+        std::string now = profile();
+        if (now != old) {
+            EXPECT_EQ(profileProblems(now), "");
+        }
+        bool leftOver = false;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().starts_with("perchkin.ini.")) {
+                leftOver = true;
+                if (!serverDies) fs::remove(e.path()); // nothing could clear up after a kill
+            }
+        if (serverDies) {
+            // Nothing in a save waits for the server: it is finished first.
+            EXPECT_NE(now.find("LANG=\"zh_TW\""), std::string::npos) << "the choice was not saved";
+            EXPECT_FALSE(leftOver) << "a temporary file was left behind";
         }
     }
-    close(watch);
-    ASSERT_TRUE(caught) << "no save seen";
-    desk.killServer();
-    kill(pid, SIGCONT);
-    int c = waitExit(3000);
-    EXPECT_NE(c, -1) << "still running after the server went";
-    EXPECT_NE(c, 0);
-    std::string now = profile();
-    if (now != old) {
-        EXPECT_EQ(profileProblems(now), "");
-    }
-    for (auto& e : fs::directory_iterator(dir))
-        EXPECT_FALSE(e.path().filename().string().starts_with("perchkin.ini.")) << "left behind: " << e.path();
 }
 
 TEST_F(Faults, EndsWithCodeZeroOnTermWhileAMenuOrDialogIsOpen) {
@@ -502,10 +539,30 @@ TEST_F(Faults, StartsBesideAHostileLanguageFolder) {
     { std::ofstream(lang / "secret.txt") << "LANG_NAME=Secret\nMENU_EXIT=Leave\n"; }
     fs::permissions(lang / "secret.txt", fs::perms::owner_read | fs::perms::owner_write);
     { std::ofstream(lang / "b\xff\xfe\x80name.txt") << "LANG_NAME=Bytes\xff\xc0\n"; }
+    {
+        // Names and texts at their worst: long, mixed scripts, combining and
+        // right-to-left marks, broken sequences, a font list of a thousand faces.
+        std::ofstream edge(lang / "edge.txt", std::ios::binary);
+        std::string name;
+        for (int i = 0; i < 40; ++i) name += "\xd7\xa9\xcc\x81\xe2\x80\xae\xe6\xbc\xa2\xf0\x9f\x98\x80\xed\xa0\x80";
+        edge << "LANG_NAME=" << name << "\nFONT=";
+        for (int i = 0; i < 1000; ++i) edge << "No Such Face " << i << ",";
+        edge << "\nMENU_OPTION=" << std::string(5000, '~') << "\nMENU_LANGUAGE=(~\xff)\\n\\t\\\nMENU_EXIT=~\n";
+        for (int i = 0; i < 20000; ++i) edge << "KEY" << i << "=" << i << "\n";
+    }
 
     launchAsNobody();
     auto place = perchPlace(a);
     ASSERT_TRUE(shows(picture(20), place, 10000)) << "not perched (alive: " << alive() << ")";
+    // The Language submenu with what was loaded, then its last language
+    // chosen (its save is refused: the folder is not nobody's).
+    ASSERT_TRUE(openMenu(place));
+    xdotool({"key", "Down", "Right"});
+    for (long long end = nowMs() + 300; nowMs() < end && alive();) poll(nullptr, 0, 20);
+    ASSERT_TRUE(alive()) << "ended with " << code << " showing the languages";
+    desk.savePng((dir.parent_path() / "perchkin-e2e-hostile-languages.png").string());
+    xdotool({"key", "Up", "Return"});
+    ASSERT_TRUE(shows(picture(20), place)) << "not perched after the switch (alive: " << alive() << ")";
     ASSERT_TRUE(openMenu(place));
     // Exit from the menu: the last item, one step up from the first.
     xdotool({"key", "Up", "Return"});
