@@ -1,7 +1,7 @@
 // The real executable when things go wrong around it: windows that vanish
-// while it looks at them, a window manager that dies, a server that dies in
-// the middle of a gesture or a save, a folder it may not write, and a
-// language folder full of traps.
+// while it looks at them, nonsense in their properties, a window manager that
+// dies, a server that dies in the middle of a gesture or a save, a folder it
+// may not write, a profile that is no file, and a language folder full of traps.
 #include "program_fixture.h"
 
 #include "prf/store.h"
@@ -52,8 +52,8 @@ std::string profileProblems(const std::string& text) {
 
 class Faults : public xtest::ProgramTest {
   protected:
-    // The settings the program would have written, and one of another application.
-    // `bulk` keys of another application make each write take a while.
+    // The settings the program would write, and another application's entry;
+    // `bulk` more keys of that application make each write take a while.
     std::string oldProfile(int bulk = 0) {
         pm::prf::Store s;
         for (int i = 0; i < bulk; ++i)
@@ -390,26 +390,42 @@ TEST_F(Faults, OutlivesTheWindowManager) {
     EXPECT_EQ(waitExit(5000), 0);
 }
 
-TEST_F(Faults, LosingTheServerDuringAStrokeKeepsTheProfile) {
-    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
-    ASSERT_TRUE(a && desk.activate(a));
-    const std::string old = oldProfile();
-    writeProfile(old);
-    launch();
-    auto place = perchPlace(a);
-    // The position stored (35 %) is where it sits.
-    XDesktop::Rect f = desk.frameOf(a);
-    place.first = int(f.x + (f.cx - 64) * 35 / 100);
-    ASSERT_TRUE(shows(picture(20), place));
-    int hx = place.first + 32, hy = place.second + 10;
-    xdotool({"mousemove", std::to_string(hx), std::to_string(hy), "mousedown", "1"});
-    for (int i = 0; i < 8; ++i)
-        xdotool({"mousemove", std::to_string(hx + (i % 2 ? 4 : -4)), std::to_string(hy + i % 3)});
-    desk.killServer();
-    int c = waitExit(1000);
-    EXPECT_NE(c, -1) << "still running a second after the server went";
-    EXPECT_NE(c, 0);
-    EXPECT_EQ(profile(), old);
+// The server goes while the program holds the pointer (a stroke), the
+// keyboard (its menu) or a dialog open: it ends within a second, and the
+// profile it did not mean to write is as it was.
+TEST_F(Faults, LosingTheServerMidGestureKeepsTheProfile) {
+    enum Moment { Stroke, Menu, Dialog };
+    for (Moment m : {Stroke, Menu, Dialog}) {
+        SCOPED_TRACE(m == Stroke ? "stroke" : m == Menu ? "menu" : "dialog");
+        if (m != Stroke) ASSERT_TRUE(desk.start(1024, 768)); // the last one went with the server
+        Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+        ASSERT_TRUE(a && desk.activate(a));
+        const std::string old = oldProfile();
+        writeProfile(old);
+        launch();
+        // The position stored (35 %) is where it sits.
+        XDesktop::Rect f = desk.frameOf(a);
+        std::pair<int, int> place{int(f.x + (f.cx - 64) * 35 / 100), perchPlace(a).second};
+        ASSERT_TRUE(shows(picture(20), place));
+        if (m == Stroke) {
+            // Button 1 held on the head, moving.
+            int hx = place.first + 32, hy = place.second + 10;
+            xdotool({"mousemove", std::to_string(hx), std::to_string(hy), "mousedown", "1"});
+            for (int i = 0; i < 8; ++i)
+                xdotool({"mousemove", std::to_string(hx + (i % 2 ? 4 : -4)), std::to_string(hy + i % 3)});
+        } else {
+            ASSERT_TRUE(openMenu(place));
+            if (m == Dialog) {
+                xdotool({"key", "Return"});
+                ASSERT_NE(dialog(), 0u);
+            }
+        }
+        desk.killServer();
+        int c = waitExit(1000);
+        EXPECT_NE(c, -1) << "still running a second after the server went";
+        EXPECT_NE(c, 0);
+        EXPECT_EQ(profile(), old);
+    }
 }
 
 // The profile is being replaced when the server dies, or the program itself:
@@ -516,6 +532,50 @@ TEST_F(Faults, AFolderItMayNotWriteCostsOnlyTheSave) {
     xdotool({"key", "Up", "Return"});
     EXPECT_EQ(waitExit(5000), 0);
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// The profile's name taken by something that is no profile: the program
+// starts, a save is refused, and the thing is left as it was.
+TEST_F(Faults, AProfileThatIsNoFileIsLeftAlone) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    fs::path ini = dir / "perchkin.ini";
+    std::string tooBig(17 << 20, 'x');
+    struct Thing {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+    } things[] = {
+        {"a FIFO", [&] { mkfifo(ini.c_str(), 0644); }, [&] { return fs::is_fifo(ini); }},
+        {"a directory", [&] { fs::create_directory(ini); }, [&] { return fs::is_directory(ini); }},
+        {"a symlink loop",
+         [&] {
+             fs::create_symlink("perchkin.ini", dir / "loop.ini");
+             fs::remove(ini);
+             fs::create_symlink("loop.ini", ini);
+         },
+         [&] { return fs::is_symlink(ini) && fs::read_symlink(ini) == "loop.ini"; }},
+        {"a file too big for a profile", [&] { std::ofstream(ini, std::ios::binary) << tooBig; },
+         [&] { return fs::file_size(ini) == tooBig.size(); }},
+    };
+    for (const Thing& t : things) {
+        SCOPED_TRACE(t.what);
+        fs::remove_all(ini);
+        fs::remove(dir / "loop.ini");
+        t.make();
+        launch();
+        auto place = perchPlace(a);
+        ASSERT_TRUE(shows(picture(20), place)) << "not perched (alive: " << alive() << ")";
+        ASSERT_TRUE(openMenu(place));
+        xdotool({"key", "Down", "Right", "Up", "Return"});
+        for (long long end = nowMs() + 5000; menuShown() && nowMs() < end;) poll(nullptr, 0, 20);
+        ASSERT_TRUE(shows(picture(20), place)) << "not perched after the save (alive: " << alive() << ")";
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitExit(5000), 0);
+        EXPECT_TRUE(t.unchanged());
+        for (auto& e : fs::directory_iterator(dir))
+            EXPECT_FALSE(e.path().filename().string().starts_with("perchkin.ini.")) << "left behind: " << e.path();
+    }
 }
 
 TEST_F(Faults, StartsBesideAHostileLanguageFolder) {
