@@ -397,7 +397,9 @@ TEST_F(Faults, LosingTheServerMidGestureKeepsTheProfile) {
     enum Moment { Stroke, Menu, Dialog };
     for (Moment m : {Stroke, Menu, Dialog}) {
         SCOPED_TRACE(m == Stroke ? "stroke" : m == Menu ? "menu" : "dialog");
-        if (m != Stroke) ASSERT_TRUE(desk.start(1024, 768)); // the last one went with the server
+        if (m != Stroke) {
+            ASSERT_TRUE(desk.start(1024, 768)); // the last one went with the server
+        }
         Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
         ASSERT_TRUE(a && desk.activate(a));
         const std::string old = oldProfile();
