@@ -349,6 +349,52 @@ TEST_F(Faults, SurvivesNonsenseInTheWindowPropertiesItReads) {
     EXPECT_EQ(waitExit(5000), 0);
 }
 
+// Another client destroys the program's windows under it: the character's
+// pieces and its task-list entry. Its requests on them fail from then on; it
+// goes on running and still ends cleanly.
+TEST_F(Faults, SurvivesItsWindowsDestroyedByAnotherClient) {
+    Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
+    Window b = desk.startTerminal("beta", 560, 120, 60, 14);
+    ASSERT_TRUE(a && b && desk.activate(a));
+    launch();
+    ASSERT_TRUE(perchedOn(a));
+    ASSERT_TRUE(listedInTaskList());
+    Display* d = desk.dpy;
+    Window r, parent, *kids = nullptr;
+    unsigned n = 0;
+    XQueryTree(d, DefaultRootWindow(d), &r, &parent, &kids, &n);
+    int destroyed = 0;
+    auto place = perchPlace(a);
+    for (unsigned i = 0; i < n; ++i) {
+        // The character's pieces: inside its picture (the window manager
+        // keeps small windows of its own elsewhere).
+        XWindowAttributes wa;
+        if (XGetWindowAttributes(d, kids[i], &wa) && wa.override_redirect && wa.map_state == IsViewable &&
+            wa.x >= place.first && wa.x + wa.width <= place.first + 64 && wa.y >= place.second &&
+            wa.y + wa.height <= place.second + 120) {
+            XDestroyWindow(d, kids[i]);
+            ++destroyed;
+        }
+    }
+    if (kids) XFree(kids);
+    for (long c : cardinals(DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST", False), XA_WINDOW)) {
+        std::vector<long> owner = cardinals(Window(c), XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL);
+        if (!owner.empty() && owner[0] == pid) {
+            XDestroyWindow(d, Window(c));
+            ++destroyed;
+        }
+    }
+    XSync(d, False);
+    EXPECT_GT(destroyed, 10);
+    // It follows activations as before, with nothing to show them with.
+    ASSERT_TRUE(desk.activate(b));
+    ASSERT_TRUE(desk.activate(a));
+    for (long long end = nowMs() + 450; nowMs() < end && alive();) poll(nullptr, 0, 20);
+    ASSERT_TRUE(alive()) << "ended with " << code;
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitExit(5000), 0);
+}
+
 TEST_F(Faults, OutlivesTheWindowManager) {
     Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
     Window b = desk.startTerminal("beta", 560, 120, 60, 14);
