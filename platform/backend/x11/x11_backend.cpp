@@ -38,12 +38,13 @@ void internAtoms(Display* dpy, Atoms& a) {
         "_NET_ACTIVE_WINDOW", "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS", "_NET_WM_STATE",
         "_NET_WM_STATE_HIDDEN", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "_NET_WM_ICON",
         "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE_SKIP_TASKBAR",
-        "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_PID", "UTF8_STRING", "CARDINAL"};
+        "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_PID", "UTF8_STRING", "CARDINAL", "_MOTIF_WM_HINTS"};
     Atom* slots[] = {&a.wmProtocols, &a.wmDeleteWindow, &a.wmState, &a.wmChangeState,
                      &a.netActiveWindow, &a.netFrameExtents, &a.gtkFrameExtents, &a.netWmState,
                      &a.netWmStateHidden, &a.netSupportingWmCheck, &a.netWmName, &a.netWmIcon,
                      &a.netWmWindowType, &a.netWmWindowTypeDialog, &a.netWmStateSkipTaskbar,
-                     &a.netWmStateSkipPager, &a.netWmPid, &a.utf8String, &a.cardinal};
+                     &a.netWmStateSkipPager, &a.netWmPid, &a.utf8String, &a.cardinal,
+                     &a.motifWmHints};
     constexpr int n = std::size(names);
     Atom atoms[n];
     XInternAtoms(dpy, const_cast<char**>(names), n, False, atoms);

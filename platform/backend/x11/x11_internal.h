@@ -25,6 +25,7 @@ struct Atoms {
     Atom netActiveWindow, netFrameExtents, gtkFrameExtents, netWmState, netWmStateHidden;
     Atom netSupportingWmCheck, netWmName, netWmIcon, netWmWindowType, netWmWindowTypeDialog;
     Atom netWmStateSkipTaskbar, netWmStateSkipPager, netWmPid, utf8String, cardinal;
+    Atom motifWmHints;
 };
 
 // One of our windows: an override-redirect window for plain windows, a managed

@@ -46,9 +46,7 @@ NativeId X11Backend::createWindow(NativeKind kind, const std::string& title) {
         // A dialog frame has a title and a border, and can be moved and
         // closed; minimising or maximising it would only lose it.
         long motif[5] = {1 | 2, 4 | 32, 2 | 8, 0, 0}; // functions, decorations: move, close; border, title
-        ++roundTrips;
-        Atom motifHints = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
-        XChangeProperty(dpy, w, motifHints, motifHints, 32, PropModeReplace,
+        XChangeProperty(dpy, w, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(motif), 5);
         long pid = long(getpid());
         XChangeProperty(dpy, w, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
