@@ -86,7 +86,7 @@ MRESULT EXPENTRY recordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
         (code == SLN_SLIDERTRACK || code == SLN_CHANGE)) {
         char buf[16] = "";
         WinQueryWindowText(WinWindowFromID(hwnd, IDC_POS_VALUE), sizeof buf, buf);
-        notes.push_back({code, LONGFROMMP(mp2), buf});
+        notes.push_back({code, LONG(LONGFROMMP(mp2)), buf});
     }
     return mr;
 }

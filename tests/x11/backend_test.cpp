@@ -107,7 +107,9 @@ TEST_F(X11Backend, AMovedWindowIsFollowedFromEvents) {
         pm::X11Stats before = pm::x11Stats();
         ASSERT_TRUE(desk->moveFrame(termA, x, 300));
         EXPECT_TRUE(follows(desk->frameOf(termA))) << x;
-        if (counted) EXPECT_EQ(pm::x11Stats().roundTrips, before.roundTrips) << x;
+        if (counted) {
+            EXPECT_EQ(pm::x11Stats().roundTrips, before.roundTrips) << x;
+        }
         counted = true;
     }
     // A new title is still read.
