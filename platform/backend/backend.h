@@ -58,7 +58,7 @@ struct BackendEvent {
         ButtonUp,     // pos, button 1..3
         Key,          // key
         CloseRequest, // window: a task-list entry or dialog frame asked to close
-        Configured,   // window, rect: the desktop moved one of our managed windows
+        Configured,   // window, rect, decor: the desktop moved one of our managed windows
         ForeignGone,  // window: another application's window went away
         Quit,         // the display is gone; the program should end
     };
@@ -67,6 +67,9 @@ struct BackendEvent {
     POINTL pos{};        // desktop coordinates
     int button = 0;
     RECTL rect{};
+    // Configured: how far the desktop's decorations (title bar, borders)
+    // reach past `rect` on each side, in pixels.
+    RECTL decor{};
     // Key events, in WM_CHAR terms.
     USHORT keyFlags = 0;  // KC_*
     USHORT character = 0; // code point in the process codepage or 0
@@ -81,8 +84,12 @@ class Backend {
     virtual SIZEL screenSize() = 0;
 
     // Our top-level windows. A new window is hidden; the core presents
-    // pixels only for visible windows.
-    virtual NativeId createWindow(NativeKind kind, const std::string& title) = 0;
+    // pixels only for visible windows. `picture` is 0, or the window this one
+    // is a piece of: pieces of one picture move, show and stack together, and
+    // a backend may show them all as one native window shaped to their
+    // rectangles (the picture's own window is never shown then).
+    virtual NativeId createWindow(NativeKind kind, const std::string& title,
+                                  NativeId picture) = 0;
     virtual void destroyWindow(NativeId id) = 0;
     virtual void setTitle(NativeId id, const std::string& title) = 0;
     // One transaction: every change of geometry, visibility and stacking of a

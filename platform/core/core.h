@@ -50,6 +50,10 @@ struct Window {
     Stack pendingStack = Stack::Keep; // asked for while hidden
     NativeId pendingSibling = 0;
     RECTL displayedRect{};
+    // Dialog frames: how far the desktop's title bar and borders reach past
+    // the client area on each side. As in PM, the frame's position and size
+    // include them; x, y, cx, cy and the surface are the client area.
+    RECTL decor{};
 
     // Frames.
     ULONG frameFlags = 0;
@@ -85,6 +89,7 @@ struct Core {
     std::map<NativeId, HWND> ourByNative;
     std::map<std::string, std::shared_ptr<WindowClass>> classes;
     std::vector<HWND> desktopChildren; // top-level windows, front is topmost
+    std::vector<HWND> creating;        // windows inside WM_CREATE, innermost last
     std::vector<HWND> objectChildren;
     std::deque<QMSG> queue;
     std::vector<Timer> timers;

@@ -148,6 +148,7 @@ void handleBackendEvent(const BackendEvent& ev) {
         if (Window* w = peekWindow(it->second)) {
             w->x = ev.rect.xLeft;
             w->y = ev.rect.yBottom;
+            w->decor = ev.decor;
             w->displayedRect.xLeft = ev.rect.xLeft;
             w->displayedRect.yBottom = ev.rect.yBottom;
             w->displayedRect.xRight = ev.rect.xLeft + w->cx;

@@ -31,19 +31,32 @@ void restack(Window* w, HWND behind) {
     list->insert(pos, w->hwnd);
 }
 
+// A window's SWP as the program sees it: a dialog frame includes the
+// desktop's decorations around its client area.
 SWP currentSwp(const Window* w) {
     SWP s{};
     s.hwnd = w->hwnd;
-    s.x = w->x;
-    s.y = w->y;
-    s.cx = w->cx;
-    s.cy = w->cy;
+    s.x = w->x - w->decor.xLeft;
+    s.y = w->y - w->decor.yBottom;
+    s.cx = w->cx + w->decor.xLeft + w->decor.xRight;
+    s.cy = w->cy + w->decor.yBottom + w->decor.yTop;
     s.fl = (w->style & WS_VISIBLE) ? SWP_SHOW : SWP_HIDE;
     return s;
 }
 
+// The client area an SWP asks for: the frame's position and size less the
+// decorations.
+SWP clientSwp(const Window* w, SWP swp) {
+    swp.x += w->decor.xLeft;
+    swp.y += w->decor.yBottom;
+    swp.cx -= w->decor.xLeft + w->decor.xRight;
+    swp.cy -= w->decor.yBottom + w->decor.yTop;
+    return swp;
+}
+
 // Applies one SWP; a top-level window is noted for the display transaction.
-void apply(Window* w, const SWP& swp, std::vector<Touch>& touched, ULONG& changed) {
+void apply(Window* w, const SWP& asked, std::vector<Touch>& touched, ULONG& changed) {
+    const SWP swp = clientSwp(w, asked);
     const bool wasVisible = isVisibleChain(w);
     const RECTL oldArea{w->x, w->y, w->x + w->cx, w->y + w->cy};
     bool sized = false, moved = false;

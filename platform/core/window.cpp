@@ -99,6 +99,26 @@ void unlinkWindow(Window* w) {
     c->windows.take(hwnd);
 }
 
+bool systemClass(const WindowClass& cls) {
+    return !cls.name.empty() && cls.name[0] == '#';
+}
+
+// A desktop-level window that makes desktop-level windows with its own owner
+// while it is being created has made pieces of one picture (a shaped window
+// and its regions, say): they move, show and stack together, and the display
+// may show them as one native window. Platform controls never group.
+NativeId pictureFor(HWND owner, const WindowClass& cls) {
+    Core* c = core();
+    if (!owner || systemClass(cls)) return 0;
+    for (auto it = c->creating.rbegin(); it != c->creating.rend(); ++it) {
+        Window* maker = peekWindow(*it);
+        if (maker && maker->parent == HWND_DESKTOP && maker->owner == owner &&
+            !systemClass(*maker->cls))
+            return maker->native;
+    }
+    return 0;
+}
+
 void destroyDependents(HWND hwnd) {
     Core* c = core();
     if (Window* w = peekWindow(hwnd)) {
@@ -185,7 +205,8 @@ extern "C" HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ ps
     w->hwnd = hwnd;
     insertSibling(*childList(hwndParent), hwnd, hwndInsertBehind);
     if (hwndParent == HWND_DESKTOP) {
-        w->native = c->backend->createWindow(frameNativeKind(*cls, pCtlData), w->text);
+        w->native = c->backend->createWindow(frameNativeKind(*cls, pCtlData), w->text,
+                                             pictureFor(hwndOwner, *cls));
         c->ourByNative[w->native] = hwnd;
         w->surface.resize(w->cx, w->cy);
     }
@@ -204,7 +225,9 @@ extern "C" HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ ps
     cs.pszText = const_cast<PSZ>(pszName);
     cs.pszClass = const_cast<PSZ>(pszClass);
     cs.hwndParent = hwndParent;
+    c->creating.push_back(hwnd);
     MRESULT refused = sendMessage(w, WM_CREATE, pCtlData, &cs);
+    c->creating.pop_back();
     w = peekWindow(hwnd);
     if (!w) {
         fail(PMERR_WINDOW_CREATE_FAILED);

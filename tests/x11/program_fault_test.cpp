@@ -385,7 +385,7 @@ TEST_F(Faults, SurvivesItsWindowsDestroyedByAnotherClient) {
         }
     }
     XSync(d, False);
-    EXPECT_GT(destroyed, 10);
+    EXPECT_GE(destroyed, 2) << "the character and the task entry";
     // It follows activations as before, with nothing to show them with.
     ASSERT_TRUE(desk.activate(b));
     ASSERT_TRUE(desk.activate(a));

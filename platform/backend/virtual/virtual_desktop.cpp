@@ -33,11 +33,13 @@ void subtract(const RECTL& piece, const RECTL& cover, std::vector<RECTL>& out) {
 VirtualDesktop::VirtualDesktop(LONG cx, LONG cy)
     : screen_{std::max<LONG>(cx, 1), std::max<LONG>(cy, 1)} {}
 
-NativeId VirtualDesktop::createWindow(NativeKind kind, const std::string& title) {
+NativeId VirtualDesktop::createWindow(NativeKind kind, const std::string& title,
+                                      NativeId picture) {
     Win w;
     w.id = nextId_++;
     w.ours = true;
     w.kind = kind;
+    w.picture = picture;
     w.title = title;
     windows_[w.id] = w;
     stack_.push_back(w.id);

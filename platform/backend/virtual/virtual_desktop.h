@@ -17,7 +17,7 @@ class VirtualDesktop : public Backend {
 
     // Backend
     SIZEL screenSize() override { return screen_; }
-    NativeId createWindow(NativeKind kind, const std::string& title) override;
+    NativeId createWindow(NativeKind kind, const std::string& title, NativeId picture) override;
     void destroyWindow(NativeId id) override;
     void setTitle(NativeId id, const std::string& title) override;
     void applyBatch(const std::vector<WindowConfig>& changes) override;
@@ -40,6 +40,7 @@ class VirtualDesktop : public Backend {
         NativeId id = 0;
         bool ours = false;
         NativeKind kind = NativeKind::Plain;
+        NativeId picture = 0; // the picture it is a piece of; pieces stack as one
         std::string title;
         RECTL rect{};
         bool mapped = false;

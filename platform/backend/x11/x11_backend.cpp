@@ -80,19 +80,20 @@ X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
     direct32_ = visual_->c_class == TrueColor && depth_ >= 24 && visual_->red_mask == 0xFF0000 &&
                 visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
     internAtoms(dpy, atoms);
-    XSelectInput(dpy, root, PropertyChangeMask | SubstructureNotifyMask);
+    selectEvents(root, PropertyChangeMask | SubstructureNotifyMask);
     tracker_.start();
     current = this;
 }
 
 X11Backend::~X11Backend() {
     if (current == this) current = nullptr;
-    for (auto& [xid, w] : ours_) {
-        if (w.image) {
-            w.image->data = nullptr; // the pixels belong to `shadow`
-            XDestroyImage(w.image);
-        }
-        XDestroyWindow(dpy, xid);
+    for (auto& [id, w] : ours_) {
+        freeShadow(w.shadow);
+        if (w.xid) XDestroyWindow(dpy, w.xid);
+    }
+    for (auto& [key, p] : pictures_) {
+        freeShadow(p.shadow);
+        if (p.xid) XDestroyWindow(dpy, p.xid);
     }
     for (auto& [task, owner] : taskOwner_) XDestroyWindow(dpy, task);
     for (auto& [key, c] : cursorCache_) XFreeCursor(dpy, c);
@@ -132,6 +133,7 @@ bool X11Backend::pollEvent(BackendEvent& ev) {
 
 bool X11Backend::wait(int64_t deadline) {
     if (endRequested || !queue_.empty() || XPending(dpy) > 0) return true;
+    flushPictures();
     XFlush(dpy);
     int timeout = -1;
     if (deadline >= 0) {
@@ -153,16 +155,18 @@ NativeId X11Backend::nativeOf(Window w) const {
 NativeId X11Backend::activeWindow() { return nativeOf(tracker_.activeClient()); }
 
 bool X11Backend::foreignInfo(NativeId id, ForeignInfo& info) {
-    if (id == 0 || ours_.count(Window(id))) return false;
+    // Ours, or no X window at all (a piece of a picture).
+    if (id == 0 || ours_.count(id) || id > 0xFFFFFFFFu || isOurs(Window(id))) return false;
     return tracker_.info(Window(id), info);
 }
 
 void X11Backend::translate(XEvent& ev) {
+    if (dialogEvent(ev)) return;
     if (tracker_.handle(ev, queue_)) return;
     switch (ev.type) {
     case Expose:
-        if (auto it = ours_.find(ev.xexpose.window); it != ours_.end())
-            expose(it->second, ev.xexpose.x, ev.xexpose.y, ev.xexpose.width, ev.xexpose.height);
+        expose(ev.xexpose.window, ev.xexpose.x, ev.xexpose.y, ev.xexpose.width,
+               ev.xexpose.height);
         break;
     case MotionNotify:
         mouseEvent(BackendEvent::Type::PointerMove, ev.xmotion.window, ev.xmotion.x_root,
@@ -205,23 +209,6 @@ void X11Backend::translate(XEvent& ev) {
         // goes back to being an icon.
         if (taskOwner_.count(ev.xmap.window)) XIconifyWindow(dpy, ev.xmap.window, screen);
         break;
-    case ConfigureNotify:
-        if (auto it = ours_.find(ev.xconfigure.window);
-            it != ours_.end() && it->second.kind == NativeKind::DialogFrame) {
-            // The window manager placed or moved a dialog: report where it is now.
-            int x = 0, y = 0;
-            Window child;
-            ++roundTrips;
-            if (XTranslateCoordinates(dpy, it->first, root, 0, 0, &x, &y, &child)) {
-                BackendEvent be;
-                be.type = BackendEvent::Type::Configured;
-                be.window = it->first;
-                be.rect = toDesktop(x, y, ev.xconfigure.width, ev.xconfigure.height);
-                it->second.rect = be.rect;
-                queue_.push_back(be);
-            }
-        }
-        break;
     default:
         break;
     }
@@ -232,7 +219,12 @@ void X11Backend::mouseEvent(BackendEvent::Type type, Window w, int xRoot, int yR
     be.type = type;
     be.pos = {xRoot, screenCy - 1 - yRoot};
     be.button = button;
-    be.window = ours_.count(w) ? w : 0;
+    be.window = 0;
+    if (auto it = byXid_.find(w); it != byXid_.end()) {
+        auto p = pictures_.find(it->second);
+        be.window = p != pictures_.end() && p->second.xid == w ? pieceAt(p->second, xRoot, yRoot)
+                                                                 : it->second;
+    }
     pointer_ = be.pos;
     pointerKnown_ = true;
     queue_.push_back(be);

@@ -96,7 +96,7 @@ void X11Backend::setCursor(const CursorImage* image) {
     }
     if (c == cursor_) return;
     cursor_ = c;
-    for (auto& [xid, w] : ours_) applyCursorTo(xid);
+    for (auto& [xid, id] : byXid_) applyCursorTo(xid);
     if (grabbed_)
         XChangeActivePointerGrab(dpy, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
                                  cursor_, CurrentTime);

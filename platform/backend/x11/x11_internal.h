@@ -15,6 +15,7 @@ constexpr int kXStackBelow = Below;
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,44 @@ struct Atoms {
     Atom motifWmHints;
 };
 
-// One of our windows: an override-redirect window for plain windows, a managed
-// one for dialog frames. `shadow` holds the last presented pixels, top row first.
+// Pixels as the server takes them, top row first, with the XImage over them.
+struct Shadow {
+    int cx = 0, cy = 0;
+    std::vector<uint32_t> px;
+    XImage* image = nullptr;
+};
+
+// One of our top-level windows as the core made it. Plain windows and dialog
+// frames have an X window of their own; a piece of a picture has none: its
+// picture's window shows it.
 struct OurWindow {
+    NativeId id = 0;
     Window xid = 0;
     NativeKind kind = NativeKind::Plain;
-    RECTL rect{}; // desktop coordinates, origin lower-left
+    NativeId picture = 0;
+    RECTL rect{}; // desktop coordinates, origin lower-left; a dialog's client area
     bool visible = false;
-    int cx = 1, cy = 1;
-    std::vector<uint32_t> shadow;
-    XImage* image = nullptr;
+    Shadow shadow;
+    // Dialog frames: the window manager's frame around the client, once known.
+    Window frame = 0;
+    RECTL decor{};
+};
+
+// The pieces of one picture, shown as one X window shaped to the rectangles
+// of the visible pieces: it moves, stacks and repaints in single requests.
+struct PictureWindow {
+    NativeId key = 0; // the window whose pieces these are
+    Window xid = 0;
+    std::vector<NativeId> pieces;
+    bool mapped = false;
+    RECTL bounds{};               // desktop coordinates of what is shown
+    std::vector<RECTL> shape;     // the visible pieces, X coordinates inside bounds
+    Shadow shadow;                // bounds-sized
+    RECTL damage{};               // not yet sent: {x0, y0, x1, y1} inside bounds, y0 the top row
+    bool damaged = false;
+    bool dirty = false;           // its pieces changed in the batch being applied
+    Stack stack = Stack::Keep;    // what the batch asked of its pieces
+    Window sibling = 0;
 };
 
 // A top-level window as the server stacks it (children of the root).
@@ -73,9 +102,11 @@ class Tracker {
     bool info(Window client, ForeignInfo& out);
     // Returns true when the event concerned the tracker.
     bool handle(const XEvent& ev, std::deque<BackendEvent>& out);
+    size_t trackedCount() const { return tracked_.size(); }
 
   private:
     Tracked* track(Window client);
+    void forget(Window client, std::deque<BackendEvent>* out);
     void refreshGeometry(Tracked& t);
     // Moves the known rectangles of the clients framed by `frame` (X offsets).
     void shiftFrame(Window frame, int dx, int dy);
@@ -86,6 +117,7 @@ class Tracker {
     Window rootChildOf(Window w);
     TopLevel* topLevel(Window w);
     void forgetOldest();
+    bool rootConfigure(const XConfigureEvent& c);
 
     X11Backend& be_;
     bool ewmh_ = false;
@@ -103,7 +135,7 @@ class X11Backend : public Backend {
     ~X11Backend() override;
 
     SIZEL screenSize() override;
-    NativeId createWindow(NativeKind kind, const std::string& title) override;
+    NativeId createWindow(NativeKind kind, const std::string& title, NativeId picture) override;
     void destroyWindow(NativeId id) override;
     void setTitle(NativeId id, const std::string& title) override;
     void applyBatch(const std::vector<WindowConfig>& changes) override;
@@ -128,39 +160,62 @@ class X11Backend : public Backend {
     Atoms atoms{};
     LONG screenCx = 0, screenCy = 0;
 
-    bool isOurs(Window w) const { return ours_.count(w) || taskOwner_.count(w); }
-    // One of our override-redirect windows as the server stacks it, from what
-    // we asked for; false for any other window.
-    bool ourTopLevel(Window w, TopLevel& out) const {
-        auto it = ours_.find(w);
-        if (it == ours_.end() || it->second.kind != NativeKind::Plain) return false;
-        const OurWindow& o = it->second;
-        out = TopLevel{w, int(o.rect.xLeft), int(screenCy - o.rect.yTop), o.cx, o.cy, o.visible, true};
-        return true;
-    }
+    // Any X window of ours: plain windows, dialogs, pictures, task entries.
+    bool isOurs(Window w) const { return byXid_.count(w) || taskOwner_.count(w); }
+    // One of our unmanaged windows as the server stacks it, from what we
+    // asked for; false for any other window.
+    bool ourTopLevel(Window w, TopLevel& out) const;
     // X's top-left rectangle to desktop coordinates and back.
     RECTL toDesktop(int x, int y, int cx, int cy) const {
         return RECTL{x, screenCy - (y + cy), x + cx, screenCy - y};
     }
+    // Adds events to what this client selects on a window of another
+    // client, or takes them away again, never touching the rest: the
+    // backend and the tracker may both listen to one window.
+    void selectEvents(Window w, long mask);
+    void deselectEvents(Window w, long mask);
+    void windowGone(Window w); // destroyed: nothing is selected on it any more
+    // Sends what presents have left waiting: one image per picture.
+    void flushPictures();
     // Counts requests that waited for a reply, for the idle-cost benchmarks.
     unsigned long roundTrips = 0;
+    size_t trackedCount() const { return tracker_.trackedCount(); }
 
   private:
     void translate(XEvent& ev);
+    bool dialogEvent(const XEvent& ev);
+    void reportDialog(OurWindow& w);
     void mouseEvent(BackendEvent::Type type, Window w, int xRoot, int yRoot, int button);
     void keyEvent(XKeyEvent& ev);
-    void expose(OurWindow& w, int x, int y, int cx, int cy);
-    void resizeShadow(OurWindow& w, int cx, int cy);
+    void expose(Window xid, int x, int y, int cx, int cy);
+    void resizeShadow(Shadow& s, int cx, int cy);
+    void freeShadow(Shadow& s);
+    void toServerPixels(const Surface& px, const RECTL& damage, Shadow& dst, int dx, int dy);
     void applyCursorTo(Window w);
     NativeId nativeOf(Window w) const;
+    OurWindow* ours(NativeId id);
+    void configureOwn(OurWindow& w, const WindowConfig& c);
+    void setDialogProperties(OurWindow& w);
+    // Pictures.
+    Window pictureXid(NativeId key);
+    void pieceChanged(OurWindow& piece, const WindowConfig& c);
+    void syncPicture(PictureWindow& p);
+    void composePicture(PictureWindow& p);
+    NativeId pieceAt(const PictureWindow& p, int xRoot, int yRoot) const;
+    Window stackingSibling(NativeId id) const;
 
     Visual* visual_ = nullptr;
     int depth_ = 0;
     GC gc_ = nullptr;
     bool direct32_ = false; // the visual takes 0x00RRGGBB as it is
-    std::map<Window, OurWindow> ours_;
-    std::map<Window, Window> taskOwner_; // task-list window -> the window it stands for
-    std::map<Window, Window> taskOf_;    // owner -> its task-list window
+    std::map<NativeId, OurWindow> ours_;
+    std::map<NativeId, PictureWindow> pictures_; // by the native id of the window they are pieces of
+    std::map<Window, NativeId> byXid_;     // our X windows: the window or picture they show
+    NativeId nextPieceId_ = NativeId(1) << 32; // above any X resource id
+    std::map<Window, long> selected_;     // what we select on other clients' windows
+    std::map<Window, NativeId> dialogFrames_; // window manager frames round our dialogs
+    std::map<Window, Window> taskOwner_;  // task-list window -> the window it stands for
+    std::map<Window, Window> taskOf_;     // owner -> its task-list window
     std::deque<BackendEvent> queue_;
     Tracker tracker_;
     Cursor cursor_ = None;
@@ -171,10 +226,15 @@ class X11Backend : public Backend {
     POINTL pointer_{};
     bool pointerKnown_ = false;
     Time lastTime_ = CurrentTime;
+    // What dialogs share with the task entry: WM_CLASS and the icon.
+    std::string className_;
+    std::vector<long> iconData_; // _NET_WM_ICON
 };
 
 // Interns every atom the backend uses, in one round trip.
 void internAtoms(Display* dpy, Atoms& a);
+// _NET_WM_PID and WM_CLIENT_MACHINE: which process on which machine a window is.
+void setProcessProperties(Display* dpy, Window w, const Atoms& atoms);
 // Reads a 32-bit property; false when it is missing or the window is gone.
 bool readCardinals(Display* dpy, Window w, Atom prop, Atom type, std::vector<long>& out);
 

@@ -8,6 +8,21 @@
 
 namespace pm::x11 {
 
+void setProcessProperties(Display* dpy, Window w, const Atoms& atoms) {
+    long pid = long(getpid());
+    XChangeProperty(dpy, w, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    // With the process id, the machine tells a desktop which process to end.
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) return;
+    XTextProperty tp{};
+    char* list[] = {host};
+    if (XStringListToTextProperty(list, 1, &tp)) {
+        XSetWMClientMachine(dpy, w, &tp);
+        XFree(tp.value);
+    }
+}
+
 void X11Backend::setTaskEntry(NativeId owner, const std::string& title, const CursorImage* icon) {
     Window w;
     if (auto it = taskOf_.find(Window(owner)); it != taskOf_.end()) {
@@ -26,12 +41,12 @@ void X11Backend::setTaskEntry(NativeId owner, const std::string& title, const Cu
         hints.initial_state = IconicState;
         hints.input = False;
         XSetWMHints(dpy, w, &hints);
-        long pid = long(getpid());
-        XChangeProperty(dpy, w, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&pid), 1);
+        setProcessProperties(dpy, w, atoms);
         XMapWindow(dpy, w); // with the iconic hint: listed, never shown
     }
-    // WM_CLASS: instance and class, both the program's name.
+    // WM_CLASS: instance and class, both the program's name; its dialogs
+    // carry the same class and icon.
+    className_ = title;
     std::string cls = title + '\0' + title + '\0';
     XChangeProperty(dpy, w, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(cls.data()), int(cls.size()));
@@ -46,6 +61,7 @@ void X11Backend::setTaskEntry(NativeId owner, const std::string& title, const Cu
                 data.push_back(long(icon->argb[size_t(y) * size_t(icon->cx) + size_t(x)]));
         XChangeProperty(dpy, w, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
+        iconData_ = std::move(data);
     }
     XFlush(dpy);
 }

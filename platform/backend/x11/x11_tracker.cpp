@@ -118,33 +118,61 @@ Window Tracker::activeClient() {
                           !v.empty()
                       ? Window(v[0])
                       : 0;
+        // Some desktops name the root when nothing has the focus: no window.
+        if (active_ == be_.root) active_ = 0;
     }
     return active_;
 }
 
 Tracked* Tracker::track(Window client) {
+    if (!client || client == be_.root || be_.isOurs(client)) return nullptr;
     auto it = tracked_.find(client);
     if (it == tracked_.end()) {
         if (tracked_.size() >= kMaxTracked) forgetOldest();
         Tracked t;
         t.client = client;
-        XSelectInput(be_.dpy, client, kClientEvents);
+        be_.selectEvents(client, kClientEvents);
         t.frame = rootChildOf(client);
-        if (!t.frame) return nullptr; // gone already
-        if (t.frame != client) XSelectInput(be_.dpy, t.frame, StructureNotifyMask);
+        if (!t.frame) { // gone already
+            be_.windowGone(client);
+            return nullptr;
+        }
+        if (t.frame != client) be_.selectEvents(t.frame, StructureNotifyMask);
         it = tracked_.emplace(client, t).first;
     }
     it->second.lastUse = ++useCounter_;
     return &it->second;
 }
 
+// Forgets a window entirely, so that a new window that X gives the same id
+// is tracked afresh; tells the core when the window is gone.
+void Tracker::forget(Window client, std::deque<BackendEvent>* gone) {
+    auto it = tracked_.find(client);
+    if (it == tracked_.end()) return;
+    Window frame = it->second.frame;
+    tracked_.erase(it);
+    if (gone) {
+        be_.windowGone(client);
+        BackendEvent be;
+        be.type = BackendEvent::Type::ForeignGone;
+        be.window = client;
+        gone->push_back(be);
+    } else {
+        be_.deselectEvents(client, kClientEvents);
+    }
+    // Another tracked client may share the frame (a window manager that
+    // frames a group): keep listening to it then.
+    if (frame && frame != client &&
+        std::none_of(tracked_.begin(), tracked_.end(),
+                     [&](const auto& e) { return e.second.frame == frame; }))
+        be_.deselectEvents(frame, StructureNotifyMask);
+}
+
 void Tracker::forgetOldest() {
     auto oldest = tracked_.begin();
     for (auto it = tracked_.begin(); it != tracked_.end(); ++it)
         if (it->second.lastUse < oldest->second.lastUse) oldest = it;
-    if (oldest == tracked_.end()) return;
-    if (!oldest->second.gone) XSelectInput(be_.dpy, oldest->first, NoEventMask);
-    tracked_.erase(oldest);
+    if (oldest != tracked_.end()) forget(oldest->first, nullptr);
 }
 
 void Tracker::refreshGeometry(Tracked& t) {
@@ -231,10 +259,17 @@ bool Tracker::covered(const Tracked& t) {
 
 bool Tracker::info(Window client, ForeignInfo& out) {
     Tracked* t = track(client);
-    if (!t || t->gone) return false;
+    if (!t) return false;
     if (t->stateDirty) refreshState(*t);
     if (!t->gone && t->geometryDirty) refreshGeometry(*t);
-    if (t->gone) return false;
+    if (t->gone) {
+        // Gone before its notice came: forgotten now, and no longer taken for
+        // the active window until the window manager names another.
+        be_.windowGone(client);
+        forget(client, nullptr);
+        if (client == active_) active_ = 0;
+        return false;
+    }
     out.frame = t->frameRect;
     out.mapped = t->mapped;
     out.minimized = t->minimized;
@@ -253,6 +288,34 @@ void Tracker::shiftFrame(Window frame, int dx, int dy) {
     }
 }
 
+// A top-level window moved, resized or changed its place in the stack.
+bool Tracker::rootConfigure(const XConfigureEvent& c) {
+    auto it = std::find_if(stacking_.begin(), stacking_.end(),
+                           [&](const TopLevel& t) { return t.xid == c.window; });
+    if (it == stacking_.end()) {
+        stackingDirty_ = true;
+        return false;
+    }
+    TopLevel moved = *it;
+    // A frame that only moved carries its client along: shifting what is
+    // known costs no query when the window is next asked.
+    bool shifted = moved.cx == c.width + 2 * c.border_width &&
+                   moved.cy == c.height + 2 * c.border_width;
+    if (shifted) shiftFrame(c.window, c.x - moved.x, c.y - moved.y);
+    moved.x = c.x, moved.y = c.y;
+    moved.cx = c.width + 2 * c.border_width, moved.cy = c.height + 2 * c.border_width;
+    moved.overrideRedirect = c.override_redirect;
+    stacking_.erase(it);
+    auto below = c.above == None ? stacking_.begin()
+                                 : std::find_if(stacking_.begin(), stacking_.end(),
+                                                [&](const TopLevel& t) { return t.xid == c.above; });
+    if (c.above != None && below == stacking_.end())
+        stackingDirty_ = true;
+    else
+        stacking_.insert(c.above == None ? below : below + 1, moved);
+    return shifted;
+}
+
 bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
     auto markFrame = [&](Window frame) {
         for (auto& [c, t] : tracked_)
@@ -266,49 +329,21 @@ bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
             if (p.atom == be_.atoms.netSupportingWmCheck) checkEwmh();
             return true;
         }
-        if (auto it = tracked_.find(p.window); it != tracked_.end()) {
-            if (p.atom == be_.atoms.netFrameExtents || p.atom == be_.atoms.gtkFrameExtents)
-                it->second.geometryDirty = true;
-            // Only what refreshState reads: clients change other properties
-            // (user time, icons, opacity) often, not least when activated.
-            else if (p.atom == be_.atoms.wmState || p.atom == be_.atoms.netWmState ||
-                     p.atom == XA_WM_NAME)
-                it->second.stateDirty = true;
-            return true;
-        }
-        return false;
+        auto it = tracked_.find(p.window);
+        if (it == tracked_.end()) return false;
+        if (p.atom == be_.atoms.netFrameExtents || p.atom == be_.atoms.gtkFrameExtents)
+            it->second.geometryDirty = true;
+        // Only what refreshState reads: clients change other properties
+        // (user time, icons, opacity) often, not least when activated.
+        else if (p.atom == be_.atoms.wmState || p.atom == be_.atoms.netWmState ||
+                 p.atom == XA_WM_NAME)
+            it->second.stateDirty = true;
+        return true;
     }
     case ConfigureNotify: {
         const XConfigureEvent& c = ev.xconfigure;
         if (c.event == be_.root) {
-            // A top-level window moved, resized or changed its place in the stack.
-            auto it = std::find_if(stacking_.begin(), stacking_.end(),
-                                   [&](const TopLevel& t) { return t.xid == c.window; });
-            bool shifted = false;
-            if (it == stacking_.end()) {
-                stackingDirty_ = true;
-            } else {
-                TopLevel moved = *it;
-                // A frame that only moved carries its client along: shifting
-                // what is known costs no query when the window is next asked.
-                if (moved.cx == c.width + 2 * c.border_width &&
-                    moved.cy == c.height + 2 * c.border_width) {
-                    shiftFrame(c.window, c.x - moved.x, c.y - moved.y);
-                    shifted = true;
-                }
-                moved.x = c.x, moved.y = c.y;
-                moved.cx = c.width + 2 * c.border_width, moved.cy = c.height + 2 * c.border_width;
-                moved.overrideRedirect = c.override_redirect;
-                stacking_.erase(it);
-                auto below = c.above == None ? stacking_.begin()
-                                             : std::find_if(stacking_.begin(), stacking_.end(),
-                                                            [&](const TopLevel& t) {
-                                                                return t.xid == c.above;
-                                                            });
-                if (c.above != None && below == stacking_.end()) stackingDirty_ = true;
-                else stacking_.insert(c.above == None ? below : below + 1, moved);
-            }
-            if (!shifted) markFrame(c.window);
+            if (!rootConfigure(c)) markFrame(c.window);
             return true;
         }
         // A top-level window's own notice repeats what the root's said. The
@@ -336,23 +371,31 @@ bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
         }
         return parent == be_.root || tracked_.count(w);
     }
-    case CreateNotify:
-        if (ev.xcreatewindow.parent == be_.root) {
-            const XCreateWindowEvent& c = ev.xcreatewindow;
-            stacking_.push_back(TopLevel{c.window, c.x, c.y, c.width + 2 * c.border_width,
-                                         c.height + 2 * c.border_width, false,
-                                         bool(c.override_redirect)});
-            return true;
-        }
-        return false;
+    case CreateNotify: {
+        const XCreateWindowEvent& c = ev.xcreatewindow;
+        if (c.parent != be_.root) return false;
+        stacking_.push_back(TopLevel{c.window, c.x, c.y, c.width + 2 * c.border_width,
+                                     c.height + 2 * c.border_width, false,
+                                     bool(c.override_redirect)});
+        // X hands out the ids of destroyed windows again: whatever was known
+        // under this one belongs to a window that is gone.
+        forget(c.window, &out);
+        return true;
+    }
     case ReparentNotify: {
         const XReparentEvent& r = ev.xreparent;
-        if (r.event == be_.root || r.parent == be_.root) stackingDirty_ = true;
+        if (r.event == be_.root) {
+            // A window that leaves the root is no top-level window any more.
+            if (r.parent != be_.root)
+                std::erase_if(stacking_, [&](const TopLevel& t) { return t.xid == r.window; });
+            else
+                stackingDirty_ = true;
+        }
         if (auto it = tracked_.find(r.window); it != tracked_.end()) {
             // Re-managed (for instance by a restarted window manager): find its new frame.
             it->second.frame = rootChildOf(r.window);
             if (it->second.frame && it->second.frame != r.window)
-                XSelectInput(be_.dpy, it->second.frame, StructureNotifyMask);
+                be_.selectEvents(it->second.frame, StructureNotifyMask);
             it->second.geometryDirty = it->second.stateDirty = true;
         }
         return r.event == be_.root || tracked_.count(r.window);
@@ -361,13 +404,8 @@ bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
         const XDestroyWindowEvent& d = ev.xdestroywindow;
         if (d.event == be_.root)
             std::erase_if(stacking_, [&](const TopLevel& t) { return t.xid == d.window; });
-        if (auto it = tracked_.find(d.window); it != tracked_.end() && !it->second.gone) {
-            it->second.gone = true;
-            BackendEvent be;
-            be.type = BackendEvent::Type::ForeignGone;
-            be.window = d.window;
-            out.push_back(be);
-        }
+        if (d.event == d.window) be_.windowGone(d.window);
+        forget(d.window, &out);
         if (d.window == active_) activeDirty_ = true;
         return d.event == be_.root || d.event == d.window;
     }

@@ -1,13 +1,11 @@
 // Our windows on the X server: creation, batched geometry and stacking, and
-// presenting software-drawn pixels.
+// presenting software-drawn pixels. Pieces of a picture are handed to the
+// picture code (x11_picture.cpp); dialog frames' own concerns live in
+// x11_dialog.cpp.
 #include "backend/x11/x11_internal.h"
-
-#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <cstring>
-
-#include <unistd.h>
 
 namespace pm::x11 {
 
@@ -16,7 +14,23 @@ constexpr long kOurEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | EnterWindowMask | LeaveWindowMask;
 }
 
-NativeId X11Backend::createWindow(NativeKind kind, const std::string& title) {
+OurWindow* X11Backend::ours(NativeId id) {
+    auto it = ours_.find(id);
+    return it == ours_.end() ? nullptr : &it->second;
+}
+
+NativeId X11Backend::createWindow(NativeKind kind, const std::string& title, NativeId picture) {
+    if (picture && kind == NativeKind::Plain && ours_.count(picture)) {
+        // A piece: no X window of its own.
+        OurWindow& w = ours_[nextPieceId_];
+        w.id = nextPieceId_++;
+        w.picture = picture;
+        resizeShadow(w.shadow, 1, 1);
+        PictureWindow& p = pictures_[picture];
+        p.key = picture;
+        p.pieces.push_back(w.id);
+        return w.id;
+    }
     XSetWindowAttributes a{};
     unsigned long mask = CWEventMask | CWBackPixmap | CWBitGravity;
     a.event_mask = kOurEvents;
@@ -26,176 +40,277 @@ NativeId X11Backend::createWindow(NativeKind kind, const std::string& title) {
         a.override_redirect = True; // the window manager neither frames nor focuses it
         mask |= CWOverrideRedirect;
     } else {
-        a.event_mask |= KeyPressMask | StructureNotifyMask | FocusChangeMask;
+        a.event_mask |= KeyPressMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
     }
-    Window w = XCreateWindow(dpy, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
-                             CopyFromParent, mask, &a);
-    if (!w) return 0;
-    OurWindow& ow = ours_[w];
-    ow.xid = w;
-    ow.kind = kind;
-    resizeShadow(ow, 1, 1);
+    Window xid = XCreateWindow(dpy, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
+                               CopyFromParent, mask, &a);
+    if (!xid) return 0;
+    OurWindow& w = ours_[xid];
+    w.id = xid;
+    w.xid = xid;
+    w.kind = kind;
+    byXid_[xid] = xid;
+    resizeShadow(w.shadow, 1, 1);
     if (kind == NativeKind::DialogFrame) {
-        XSetWMProtocols(dpy, w, &atoms.wmDeleteWindow, 1);
-        XChangeProperty(dpy, w, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&atoms.netWmWindowTypeDialog), 1);
-        XWMHints hints{};
-        hints.flags = InputHint;
-        hints.input = True;
-        XSetWMHints(dpy, w, &hints);
-        // A dialog frame has a title and a border, and can be moved and
-        // closed; minimising or maximising it would only lose it.
-        long motif[5] = {1 | 2, 4 | 32, 2 | 8, 0, 0}; // functions, decorations: move, close; border, title
-        XChangeProperty(dpy, w, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(motif), 5);
-        long pid = long(getpid());
-        XChangeProperty(dpy, w, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&pid), 1);
-        setTitle(w, title);
+        setDialogProperties(w);
+        setTitle(xid, title);
     }
-    applyCursorTo(w);
-    return w;
+    applyCursorTo(xid);
+    return xid;
 }
 
 void X11Backend::destroyWindow(NativeId id) {
-    auto it = ours_.find(Window(id));
+    auto it = ours_.find(id);
     if (it == ours_.end()) return;
-    if (it->second.image) {
-        it->second.image->data = nullptr;
-        XDestroyImage(it->second.image);
+    OurWindow& w = it->second;
+    freeShadow(w.shadow);
+    if (w.xid) {
+        XDestroyWindow(dpy, w.xid);
+        byXid_.erase(w.xid);
     }
-    XDestroyWindow(dpy, it->first);
+    if (w.frame) {
+        deselectEvents(w.frame, StructureNotifyMask);
+        dialogFrames_.erase(w.frame);
+    }
+    if (w.picture) {
+        if (auto p = pictures_.find(w.picture); p != pictures_.end()) {
+            std::erase(p->second.pieces, id);
+            p->second.dirty = true;
+            syncPicture(p->second);
+        }
+    }
+    // A picture goes with the window whose pieces it shows.
+    if (auto p = pictures_.find(id); p != pictures_.end()) {
+        freeShadow(p->second.shadow);
+        if (p->second.xid) {
+            XDestroyWindow(dpy, p->second.xid);
+            byXid_.erase(p->second.xid);
+        }
+        for (NativeId piece : p->second.pieces)
+            if (OurWindow* o = ours(piece)) o->picture = 0;
+        pictures_.erase(p);
+    }
     ours_.erase(it);
 }
 
-void X11Backend::setTitle(NativeId id, const std::string& title) {
-    auto it = ours_.find(Window(id));
-    if (it == ours_.end() || it->second.kind != NativeKind::DialogFrame) return;
-    XChangeProperty(dpy, it->first, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
-    XStoreName(dpy, it->first, title.c_str());
-}
-
-void X11Backend::resizeShadow(OurWindow& w, int cx, int cy) {
+void X11Backend::resizeShadow(Shadow& s, int cx, int cy) {
     cx = std::max(cx, 1);
     cy = std::max(cy, 1);
-    if (w.image && w.cx == cx && w.cy == cy) return;
-    if (w.image) {
-        w.image->data = nullptr;
-        XDestroyImage(w.image);
-        w.image = nullptr;
+    if (s.image && s.cx == cx && s.cy == cy) return;
+    freeShadow(s);
+    s.cx = cx;
+    s.cy = cy;
+    s.px.assign(size_t(cx) * size_t(cy), 0);
+    s.image = XCreateImage(dpy, visual_, unsigned(depth_), ZPixmap, 0,
+                           reinterpret_cast<char*>(s.px.data()), unsigned(cx), unsigned(cy), 32,
+                           cx * 4);
+}
+
+void X11Backend::freeShadow(Shadow& s) {
+    if (s.image) {
+        s.image->data = nullptr; // the pixels belong to `px`
+        XDestroyImage(s.image);
+        s.image = nullptr;
     }
-    w.cx = cx;
-    w.cy = cy;
-    w.shadow.assign(size_t(cx) * size_t(cy), 0);
-    w.image = XCreateImage(dpy, visual_, unsigned(depth_), ZPixmap, 0,
-                           reinterpret_cast<char*>(w.shadow.data()), unsigned(cx), unsigned(cy),
-                           32, cx * 4);
+}
+
+bool X11Backend::ourTopLevel(Window xid, TopLevel& out) const {
+    auto it = byXid_.find(xid);
+    if (it == byXid_.end()) return false;
+    if (auto p = pictures_.find(it->second); p != pictures_.end() && p->second.xid == xid) {
+        const PictureWindow& pic = p->second;
+        out = TopLevel{xid, int(pic.bounds.xLeft), int(screenCy - pic.bounds.yTop),
+                       pic.shadow.cx, pic.shadow.cy, pic.mapped, true};
+        return true;
+    }
+    auto o = ours_.find(it->second);
+    if (o == ours_.end() || o->second.kind != NativeKind::Plain) return false;
+    const OurWindow& w = o->second;
+    out = TopLevel{xid, int(w.rect.xLeft), int(screenCy - w.rect.yTop), w.shadow.cx, w.shadow.cy,
+                   w.visible, true};
+    return true;
+}
+
+// Where a window goes in the stack when placed below `id`: its own X window,
+// or the window of the picture it is a piece of.
+Window X11Backend::stackingSibling(NativeId id) const {
+    auto it = ours_.find(id);
+    if (it == ours_.end()) return 0;
+    if (it->second.picture) {
+        auto p = pictures_.find(it->second.picture);
+        return p == pictures_.end() ? 0 : p->second.xid;
+    }
+    if (auto p = pictures_.find(id); p != pictures_.end() && p->second.mapped) return p->second.xid;
+    return it->second.xid;
+}
+
+void X11Backend::configureOwn(OurWindow& w, const WindowConfig& c) {
+    int cx = std::max<LONG>(c.rect.xRight - c.rect.xLeft, 1);
+    int cy = std::max<LONG>(c.rect.yTop - c.rect.yBottom, 1);
+    bool sized = cx != w.shadow.cx || cy != w.shadow.cy;
+    if (sized) resizeShadow(w.shadow, cx, cy);
+    if (w.kind == NativeKind::DialogFrame && sized) {
+        // A dialog keeps the size its template gives it.
+        XSizeHints hints{};
+        hints.flags = PMinSize | PMaxSize | PPosition | USPosition;
+        hints.min_width = hints.max_width = cx;
+        hints.min_height = hints.max_height = cy;
+        XSetWMNormalHints(dpy, w.xid, &hints);
+    }
+    XWindowChanges wc{};
+    unsigned mask = 0;
+    if (c.rect.xLeft != w.rect.xLeft || c.rect.yTop != w.rect.yTop) {
+        // A managed window is placed by its frame's top-left corner.
+        wc.x = int(c.rect.xLeft - w.decor.xLeft);
+        wc.y = int(screenCy - c.rect.yTop - w.decor.yTop);
+        mask |= CWX | CWY;
+    }
+    if (sized) {
+        wc.width = cx;
+        wc.height = cy;
+        mask |= CWWidth | CWHeight;
+    }
+    if (c.stack == Stack::Top) {
+        wc.stack_mode = Above;
+        mask |= CWStackMode;
+    } else if (c.stack == Stack::Bottom) {
+        wc.stack_mode = kXStackBelow; // with no sibling: the bottom of the stack
+        mask |= CWStackMode;
+    } else if (c.stack == Stack::Below) {
+        if (Window sib = stackingSibling(c.sibling); sib && sib != w.xid) {
+            wc.sibling = sib;
+            wc.stack_mode = kXStackBelow;
+            mask |= CWSibling | CWStackMode;
+        }
+    }
+    // Move, size and restack in one request.
+    if (mask) XConfigureWindow(dpy, w.xid, mask, &wc);
+    w.rect = c.rect;
+    if (c.visible != w.visible) {
+        if (c.visible)
+            XMapWindow(dpy, w.xid);
+        else
+            XUnmapWindow(dpy, w.xid);
+        w.visible = c.visible;
+    }
 }
 
 void X11Backend::applyBatch(const std::vector<WindowConfig>& changes) {
+    std::vector<PictureWindow*> touched;
     for (const WindowConfig& c : changes) {
-        auto it = ours_.find(Window(c.id));
-        if (it == ours_.end()) continue;
-        OurWindow& w = it->second;
-        int cx = std::max<LONG>(c.rect.xRight - c.rect.xLeft, 1);
-        int cy = std::max<LONG>(c.rect.yTop - c.rect.yBottom, 1);
-        int x = c.rect.xLeft, y = screenCy - c.rect.yTop;
-        bool moved = c.rect.xLeft != w.rect.xLeft || c.rect.yTop != w.rect.yTop;
-        bool sized = cx != w.cx || cy != w.cy;
-        if (sized) resizeShadow(w, cx, cy);
-        if (w.kind == NativeKind::DialogFrame && sized) {
-            // A dialog keeps the size its template gives it.
-            XSizeHints hints{};
-            hints.flags = PMinSize | PMaxSize | PPosition | USPosition;
-            hints.min_width = hints.max_width = cx;
-            hints.min_height = hints.max_height = cy;
-            XSetWMNormalHints(dpy, w.xid, &hints);
+        OurWindow* w = ours(c.id);
+        if (!w) continue;
+        if (!w->picture) {
+            configureOwn(*w, c);
+            continue;
         }
-        if (moved && sized)
-            XMoveResizeWindow(dpy, w.xid, x, y, unsigned(cx), unsigned(cy));
-        else if (moved)
-            XMoveWindow(dpy, w.xid, x, y);
-        else if (sized)
-            XResizeWindow(dpy, w.xid, unsigned(cx), unsigned(cy));
-        w.rect = c.rect;
-        switch (c.stack) {
-        case Stack::Top:
-            XRaiseWindow(dpy, w.xid);
-            break;
-        case Stack::Bottom:
-            XLowerWindow(dpy, w.xid);
-            break;
-        case Stack::Below:
-            if (ours_.count(Window(c.sibling))) {
-                XWindowChanges wc{};
-                wc.sibling = Window(c.sibling);
-                wc.stack_mode = kXStackBelow;
-                XConfigureWindow(dpy, w.xid, CWSibling | CWStackMode, &wc);
-            }
-            break;
-        case Stack::Keep:
-            break;
-        }
-        if (c.visible != w.visible) {
-            if (c.visible)
-                XMapWindow(dpy, w.xid);
-            else
-                XUnmapWindow(dpy, w.xid);
-            w.visible = c.visible;
-        }
+        auto p = pictures_.find(w->picture);
+        if (p == pictures_.end()) continue;
+        pieceChanged(*w, c);
+        if (!p->second.dirty) touched.push_back(&p->second);
+        p->second.dirty = true;
     }
+    for (PictureWindow* p : touched) syncPicture(*p);
     XFlush(dpy); // the whole batch reaches the server together
 }
 
-void X11Backend::present(NativeId id, const Surface& px, const RECTL& damage) {
-    auto it = ours_.find(Window(id));
-    if (it == ours_.end()) return;
-    OurWindow& w = it->second;
-    if (px.cx != w.cx || px.cy != w.cy) resizeShadow(w, px.cx, px.cy);
-    if (!w.image) return;
-    LONG x0 = std::max<LONG>(damage.xLeft, 0), x1 = std::min<LONG>(damage.xRight, px.cx);
-    LONG y0 = std::max<LONG>(damage.yBottom, 0), y1 = std::min<LONG>(damage.yTop, px.cy);
-    if (x0 >= x1 || y0 >= y1) return;
-    for (LONG y = y0; y < y1; ++y) {
-        const uint32_t* src = &px.px[size_t(y) * size_t(px.cx) + size_t(x0)];
-        LONG row = px.cy - 1 - y; // X counts rows from the top
+// Converts the damaged part of `px` (window coordinates, row 0 at the
+// bottom) into `dst` at (dx, dy), X coordinates.
+void X11Backend::toServerPixels(const Surface& px, const RECTL& damage, Shadow& dst, int dx,
+                                int dy) {
+    for (LONG y = damage.yBottom; y < damage.yTop; ++y) {
+        const uint32_t* src = &px.px[size_t(y) * size_t(px.cx) + size_t(damage.xLeft)];
+        LONG row = dy + (px.cy - 1 - y); // X counts rows from the top
+        LONG x0 = dx + damage.xLeft;
+        if (row < 0 || row >= dst.cy) continue;
+        LONG n = std::min<LONG>(damage.xRight - damage.xLeft, dst.cx - x0);
+        if (x0 < 0 || n <= 0) continue;
         if (direct32_) {
-            std::memcpy(&w.shadow[size_t(row) * size_t(w.cx) + size_t(x0)], src,
-                        size_t(x1 - x0) * 4);
-        } else {
-            for (LONG x = x0; x < x1; ++x) {
-                uint32_t c = src[x - x0];
-                XColor xc{};
-                xc.red = uint16_t(((c >> 16) & 0xFF) * 257);
-                xc.green = uint16_t(((c >> 8) & 0xFF) * 257);
-                xc.blue = uint16_t((c & 0xFF) * 257);
-                unsigned long pixel = 0;
-                if (visual_->c_class == TrueColor) {
-                    auto scale = [](unsigned long v, unsigned long mask) {
-                        unsigned shift = 0;
-                        while (mask && !(mask & 1)) mask >>= 1, ++shift;
-                        return ((v * mask) / 0xFFFF) << shift;
-                    };
-                    pixel = scale(xc.red, visual_->red_mask) | scale(xc.green, visual_->green_mask) |
-                            scale(xc.blue, visual_->blue_mask);
-                }
-                XPutPixel(w.image, x, row, pixel);
+            std::memcpy(&dst.px[size_t(row) * size_t(dst.cx) + size_t(x0)], src, size_t(n) * 4);
+            continue;
+        }
+        for (LONG x = 0; x < n; ++x) {
+            uint32_t c = src[x];
+            unsigned long pixel = 0;
+            if (visual_->c_class == TrueColor) {
+                auto scale = [](unsigned long v, unsigned long mask) {
+                    unsigned shift = 0;
+                    while (mask && !(mask & 1)) mask >>= 1, ++shift;
+                    return ((v * mask) / 0xFF) << shift;
+                };
+                pixel = scale((c >> 16) & 0xFF, visual_->red_mask) |
+                        scale((c >> 8) & 0xFF, visual_->green_mask) |
+                        scale(c & 0xFF, visual_->blue_mask);
             }
+            XPutPixel(dst.image, int(x0 + x), int(row), pixel);
         }
     }
-    if (w.visible)
-        XPutImage(dpy, w.xid, gc_, w.image, x0, px.cy - y1, x0, px.cy - y1, unsigned(x1 - x0),
-                  unsigned(y1 - y0));
 }
 
-void X11Backend::expose(OurWindow& w, int x, int y, int cx, int cy) {
-    if (!w.image) return;
+void X11Backend::present(NativeId id, const Surface& px, const RECTL& damage) {
+    OurWindow* w = ours(id);
+    if (!w) return;
+    if (px.cx != w->shadow.cx || px.cy != w->shadow.cy) resizeShadow(w->shadow, px.cx, px.cy);
+    if (!w->shadow.image) return;
+    RECTL d{std::max<LONG>(damage.xLeft, 0), std::max<LONG>(damage.yBottom, 0),
+            std::min<LONG>(damage.xRight, px.cx), std::min<LONG>(damage.yTop, px.cy)};
+    if (d.xLeft >= d.xRight || d.yBottom >= d.yTop) return;
+    toServerPixels(px, d, w->shadow, 0, 0);
+    if (w->picture) {
+        auto p = pictures_.find(w->picture);
+        if (p == pictures_.end() || !p->second.mapped || !w->visible) return;
+        PictureWindow& pic = p->second;
+        // Into the picture's pixels; sent with the picture's other changes
+        // when the loop next waits.
+        int dx = int(w->rect.xLeft - pic.bounds.xLeft), dy = int(pic.bounds.yTop - w->rect.yTop);
+        toServerPixels(px, d, pic.shadow, dx, dy);
+        RECTL r{dx + d.xLeft, dy + (px.cy - d.yTop), dx + d.xRight, dy + (px.cy - d.yBottom)};
+        pic.damage = pic.damaged ? RECTL{std::min(pic.damage.xLeft, r.xLeft),
+                                         std::min(pic.damage.yBottom, r.yBottom),
+                                         std::max(pic.damage.xRight, r.xRight),
+                                         std::max(pic.damage.yTop, r.yTop)}
+                                 : r;
+        pic.damaged = true;
+        return;
+    }
+    if (w->visible)
+        XPutImage(dpy, w->xid, gc_, w->shadow.image, int(d.xLeft), int(px.cy - d.yTop),
+                  int(d.xLeft), int(px.cy - d.yTop), unsigned(d.xRight - d.xLeft),
+                  unsigned(d.yTop - d.yBottom));
+}
+
+void X11Backend::expose(Window xid, int x, int y, int cx, int cy) {
+    auto it = byXid_.find(xid);
+    if (it == byXid_.end()) return;
+    Shadow* s = nullptr;
+    if (auto p = pictures_.find(it->second); p != pictures_.end() && p->second.xid == xid)
+        s = &p->second.shadow;
+    else if (OurWindow* w = ours(it->second))
+        s = &w->shadow;
+    if (!s || !s->image) return;
     x = std::max(x, 0);
     y = std::max(y, 0);
-    cx = std::min(cx, w.cx - x);
-    cy = std::min(cy, w.cy - y);
-    if (cx > 0 && cy > 0) XPutImage(dpy, w.xid, gc_, w.image, x, y, x, y, unsigned(cx), unsigned(cy));
+    cx = std::min(cx, s->cx - x);
+    cy = std::min(cy, s->cy - y);
+    if (cx > 0 && cy > 0)
+        XPutImage(dpy, xid, gc_, s->image, x, y, x, y, unsigned(cx), unsigned(cy));
 }
+
+void X11Backend::selectEvents(Window w, long mask) {
+    long& now = selected_[w];
+    if ((now | mask) == now) return;
+    now |= mask;
+    XSelectInput(dpy, w, now);
+}
+
+void X11Backend::deselectEvents(Window w, long mask) {
+    auto it = selected_.find(w);
+    if (it == selected_.end()) return;
+    it->second &= ~mask;
+    XSelectInput(dpy, w, it->second);
+    if (!it->second) selected_.erase(it);
+}
+
+void X11Backend::windowGone(Window w) { selected_.erase(w); }
 
 } // namespace pm::x11
