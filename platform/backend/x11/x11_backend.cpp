@@ -257,6 +257,7 @@ X11Stats x11Stats() {
     if (x11::current) {
         s.requests = XNextRequest(x11::current->dpy) - 1;
         s.roundTrips = x11::current->roundTrips;
+        s.trackedWindows = x11::current->trackedCount();
     }
     return s;
 }

@@ -15,6 +15,7 @@ std::shared_ptr<Backend> createX11Backend();
 struct X11Stats {
     unsigned long requests = 0;
     unsigned long roundTrips = 0;
+    unsigned long trackedWindows = 0; // other applications' windows it keeps state for
 };
 X11Stats x11Stats();
 } // namespace pm

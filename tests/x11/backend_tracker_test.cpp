@@ -1,0 +1,85 @@
+// Other applications' windows as the tracker follows them when the desktop
+// does odd things: ids that X hands out again, the root named as the active
+// window, windows that come and go all day.
+#include "backend_fixture.h"
+
+#include <X11/Xatom.h>
+
+#include <poll.h>
+
+using namespace backendtest;
+
+namespace {
+
+// A window of another client: made on its own connection, named, mapped and
+// waited for until the window manager has framed it.
+Window makeClient(Display* d, const char* title, int x, int y) {
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, 300, 160, 0, 0, 0xE0E0E0);
+    XStoreName(d, w, title);
+    XMapWindow(d, w);
+    XSync(d, False);
+    for (int i = 0; i < 1500; ++i) {
+        Window r, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        XWindowAttributes a;
+        if (XQueryTree(d, w, &r, &parent, &kids, &n) && kids) XFree(kids);
+        if (parent && parent != DefaultRootWindow(d) && XGetWindowAttributes(d, w, &a) &&
+            a.map_state == IsViewable)
+            return w;
+        poll(nullptr, 0, 10);
+    }
+    return 0;
+}
+
+TEST_F(X11Backend, AWindowGivenARecycledIdIsTrackedAfresh) {
+    // A client that ends and a new one that connects next get the same ids
+    // from the server: each new window is another window under an old id.
+    Window first = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        Display* other = XOpenDisplay(desk->display.c_str());
+        ASSERT_NE(other, nullptr);
+        Window w = makeClient(other, "recycled", 120 + round * 20, 180 + round * 10);
+        ASSERT_NE(w, 0u);
+        if (round == 0) first = w;
+        if (w != first) {
+            XCloseDisplay(other);
+            GTEST_SKIP() << "the server gave the new window another id";
+        }
+        ASSERT_TRUE(desk->activate(w));
+        EXPECT_TRUE(pumpUntil([&] { return activeIs(w); })) << "the new window is not followed";
+        XCloseDisplay(other); // the window goes with its client
+        ASSERT_TRUE(pumpUntil([&] { return WinQueryActiveWindow(HWND_DESKTOP) == NULLHANDLE ||
+                                           !activeIs(w); }));
+    }
+    // What is kept of windows that came and went does not grow.
+    EXPECT_LE(pm::x11Stats().trackedWindows, 3u);
+}
+
+TEST_F(X11Backend, TheRootNamedAsActiveIsNoWindowAndFollowingGoesOn) {
+    ASSERT_TRUE(desk->activate(termA));
+    ASSERT_TRUE(pumpUntil([&] { return activeIs(termA); }));
+    // Another client says the root is active, as some desktops do when
+    // nothing has the focus.
+    Window root = DefaultRootWindow(desk->dpy);
+    long value = long(root);
+    XChangeProperty(desk->dpy, root, XInternAtom(desk->dpy, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&value), 1);
+    XSync(desk->dpy, False);
+    EXPECT_TRUE(pumpUntil([&] { return WinQueryActiveWindow(HWND_DESKTOP) == NULLHANDLE; }));
+    // The window manager names a window again; its moves are still followed
+    // from the root's notices.
+    ASSERT_TRUE(desk->activate(termB));
+    ASSERT_TRUE(desk->activate(termA));
+    ASSERT_TRUE(pumpUntil([&] { return activeIs(termA); }));
+    // The first move may still meet the activation's last notices (read
+    // with a round trip); the second is followed from events alone.
+    for (int x : {140, 60}) {
+        pm::X11Stats before = pm::x11Stats();
+        ASSERT_TRUE(desk->moveFrame(termA, x, 300));
+        EXPECT_TRUE(pumpUntil([&] { return activeIs(termA); })) << "not followed to " << x;
+        if (x == 60) EXPECT_EQ(pm::x11Stats().roundTrips, before.roundTrips) << "followed by asking";
+    }
+}
+
+} // namespace
