@@ -33,7 +33,8 @@ class X11Backend : public ::testing::Test {
         desk = nullptr;
     }
     void SetUp() override {
-        if (!desk || !termA || !termB) GTEST_SKIP() << "no Xvfb/openbox/xterm";
+        if (!xtest::desktopToolsPresent()) GTEST_SKIP() << xtest::missingTools();
+        ASSERT_TRUE(desk && termA && termB) << "the test desktop did not start";
         pmUseDisplay();
         hab = WinInitialize(0);
         ASSERT_NE(hab, NULLHANDLE);

@@ -39,7 +39,7 @@ MRESULT EXPENTRY ownerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 TEST(X11Menu, PopupShowsAndTakesTheKeyboard) {
-    if (!xtest::desktopToolsPresent()) GTEST_SKIP() << "no Xvfb/openbox";
+    if (!xtest::desktopToolsPresent()) GTEST_SKIP() << xtest::missingTools();
     XDesktop d;
     if (!d.start(800, 600)) GTEST_SKIP() << "Xvfb did not start";
     desk = &d;

@@ -125,6 +125,15 @@ class ProgramDialog : public xtest::ProgramUiTest {
         EXPECT_EQ(f.x, lastPress.first - g.cx / 10);
         EXPECT_EQ(f.y + f.cy, pointerY - g.cy * 4 / 5 + g.cy);
     }
+    // The screen point at the middle of a control given in dialog units, in
+    // a dialog `unitsW` by `unitsH` units large that shows as `dlg`.
+    std::pair<int, int> unitCentre(const XWin& dlg, int unitsW, int unitsH, int x, int y, int cx, int cy) {
+        return {dlg.x + (2 * x + cx) * dlg.cx / (2 * unitsW),
+                dlg.y + dlg.cy - 1 - (2 * y + cy) * dlg.cy / (2 * unitsH)};
+    }
+    void clickAt(std::pair<int, int> p) {
+        xdotool({"mousemove", std::to_string(p.first), std::to_string(p.second), "click", "1"});
+    }
     // Where the slider puts increment `i` of its 0..100 on the screen. The
     // dialog is 200 x 68 dialog units; the slider 158 x 20 at (40, 14).
     std::pair<int, int> sliderPoint(const XWin& dlg, int i) {
@@ -215,6 +224,41 @@ TEST_F(ProgramDialog, SpaceAndADraggedSliderThenOkSaveAndMoveTheCharacter) {
     XDesktop::Rect f = desk.frameOf(a);
     std::pair<int, int> now{int(f.x + (f.cx - 64) * ratio / 100), place.second};
     EXPECT_TRUE(shows(xtest::picture(20), now)) << mismatches(xtest::picture(20), now) << " pixels differ";
+}
+
+// Clicked where they are drawn, under whatever frame the window manager puts
+// round them: Cancel, the "show messages" box and OK of the options, OK of About.
+TEST_F(ProgramDialog, OptionsAndAboutWorkByMouseWhereTheirControlsAreDrawn) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    const std::string before = "[perchkin]\nPOS_RATIO=<14000000>\nUSE_MSG=<01000000>\n";
+    writeProfile(before);
+    auto place = startPerched(a);
+    const std::string title = langValue("en.txt", "SET_TITLE");
+    // Options is 200 x 68 units: Cancel at (110, 2) 70 x 12, OK at (20, 2),
+    // the "show messages" box at (40, 54) 12 x 12.
+    Window dlg = openDialog(place, {"Return"}, title);
+    ASSERT_TRUE(dlg);
+    XWin g = geometryOf(dlg);
+    clickAt(unitCentre(g, 200, 68, 110, 2, 70, 12));
+    EXPECT_TRUE(clientGone(dlg)) << "Cancel did not take the click";
+    EXPECT_EQ(profile(), before);
+
+    dlg = openDialog(place, {"Return"}, title);
+    ASSERT_TRUE(dlg);
+    g = geometryOf(dlg);
+    clickAt(unitCentre(g, 200, 68, 40, 54, 12, 12));
+    clickAt(unitCentre(g, 200, 68, 20, 2, 70, 12));
+    EXPECT_TRUE(clientGone(dlg)) << "OK did not take the click";
+    EXPECT_TRUE(until([&] { return profileLong("USE_MSG") == 0; })) << "the box did not take the click:\n"
+                                                                      << profile();
+    EXPECT_EQ(profileLong("POS_RATIO"), 20);
+
+    // About is 290 x 118 units, its OK at (110, 4) 70 x 14.
+    Window about = openDialog(place, {"Down", "Down", "Return"}, langValue("en.txt", "ABOUT_TITLE"));
+    ASSERT_TRUE(about);
+    clickAt(unitCentre(geometryOf(about), 290, 118, 110, 4, 70, 14));
+    EXPECT_TRUE(clientGone(about)) << "About's OK did not take the click";
 }
 
 TEST_F(ProgramDialog, ALanguageChosenFromTheMenuIsSavedAndTitlesTheDialogs) {

@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,7 +60,7 @@ inline Picture picture(ULONG id) {
 class ProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!xtest::desktopToolsPresent()) GTEST_SKIP() << "no Xvfb/openbox/xterm";
+        if (!xtest::desktopToolsPresent()) GTEST_SKIP() << xtest::missingTools();
         ASSERT_TRUE(desk.start(1024, 768));
         // The program keeps its profile and languages beside itself: give it a folder of its own.
         dir = fs::temp_directory_path() / ("perchkin-e2e-" + std::to_string(getpid()));
@@ -70,6 +72,15 @@ class ProgramTest : public ::testing::Test {
         fs::copy(bin / "lang", dir / "lang", fs::copy_options::recursive);
     }
     void TearDown() override {
+        // What the screen showed when a test failed, for whoever reads the log.
+        if (HasFailure() && desk.dpy) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            const WindowManager* wm = chosenWindowManager();
+            fs::path shot = fs::temp_directory_path() /
+                            ("perchkin-failed-" + std::string(info->test_suite_name()) + "." + info->name() +
+                             "-" + (wm ? wm->name : "wm") + ".png");
+            if (desk.savePng(shot.string())) std::fprintf(stderr, "screen: %s\n", shot.c_str());
+        }
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -103,6 +114,42 @@ class ProgramTest : public ::testing::Test {
         int topY = desk.height - int(f.y + f.cy); // the frame's top edge, from the top
         return {x, topY - 92};
     }
+    // Under a compositor our other windows (the balloon) cast shadows: a
+    // pixel of the picture may show darkened by one. Elsewhere, and in the
+    // checks of compositing itself, pixels must be exact.
+    static bool shadowOf(uint32_t got, uint32_t want) {
+        double lo = 2, hi = -1;
+        for (int shift : {16, 8, 0}) {
+            int g = int(got >> shift & 0xFF), w = int(want >> shift & 0xFF);
+            if (w < 24) {
+                if (g > w + 2) return false;
+                continue;
+            }
+            double r = double(g) / w;
+            lo = std::min(lo, r), hi = std::max(hi, r);
+        }
+        return hi <= 1.02 && hi - lo <= 0.1;
+    }
+    bool samePixel(uint32_t got, uint32_t want) const {
+        if (got == want) return true;
+        const WindowManager* wm = chosenWindowManager();
+        return !exactPixels && wm && wm->composites && shadowOf(got, want);
+    }
+    bool exactPixels = false;
+    // Whether a window is the program's: all of them name its process.
+    bool ours(Window w) {
+        Atom actual;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        bool mine = false;
+        if (XGetWindowProperty(desk.dpy, w, XInternAtom(desk.dpy, "_NET_WM_PID", False), 0, 1, False,
+                               XA_CARDINAL, &actual, &format, &n, &after, &data) == Success &&
+            data && format == 32 && n == 1)
+            mine = *reinterpret_cast<long*>(data) == long(pid);
+        if (data) XFree(data);
+        return mine;
+    }
     // How many of the picture's visible pixels differ on the screen at (x, y).
     int mismatches(const Picture& p, std::pair<int, int> at) {
         XImage* img = XGetImage(desk.dpy, DefaultRootWindow(desk.dpy), at.first, at.second, 64, 120, AllPlanes,
@@ -111,7 +158,8 @@ class ProgramTest : public ::testing::Test {
         int bad = 0;
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 64; ++x)
-                if (p.at(x, y) != kKey && (XGetPixel(img, x, y) & 0xFFFFFF) != p.at(x, y)) ++bad;
+                if (p.at(x, y) != kKey && !samePixel(uint32_t(XGetPixel(img, x, y) & 0xFFFFFF), p.at(x, y)))
+                    ++bad;
         XDestroyImage(img);
         return bad;
     }

@@ -135,7 +135,7 @@ TEST_F(ProgramMenu, StrokingShowsTheBalloonOnTheSideFacingTheMiddle) {
                         changed += p != desktopThere[size_t(y) * 160 + size_t(x)];
                     }
                 return white > 160 * 104 / 2 && writing > 20 && changed > 160 * 104 / 2 &&
-                       now[0] == desktopThere[0];
+                       samePixel(now[0], desktopThere[0]);
             });
             EXPECT_TRUE(speaks);
             if (!speaks) desk.savePng((dir.parent_path() / "perchkin-e2e-balloon.png").string());

@@ -37,8 +37,8 @@ TEST_F(Program, HidesWhileTheOnlyWindowIsMaximised) {
     ASSERT_TRUE(shows(idle, place));
     ASSERT_TRUE(desk.maximize(a));
     EXPECT_TRUE(gone(idle, place));
-    // Nothing of ours is left on the screen: no mapped override-redirect window
-    // on it (the window manager keeps a 1 x 1 one of its own off the screen).
+    // Nothing of ours is left on the screen: no mapped override-redirect
+    // window of the program's on it.
     Window r, parent, *kids = nullptr;
     unsigned n = 0;
     int mapped = 0;
@@ -46,7 +46,7 @@ TEST_F(Program, HidesWhileTheOnlyWindowIsMaximised) {
     for (unsigned i = 0; i < n; ++i) {
         XWindowAttributes wa;
         if (XGetWindowAttributes(desk.dpy, kids[i], &wa) && wa.override_redirect && wa.map_state == IsViewable &&
-            wa.x + wa.width > 0 && wa.y + wa.height > 0) {
+            wa.x + wa.width > 0 && wa.y + wa.height > 0 && ours(kids[i])) {
             ++mapped;
             ADD_FAILURE() << "still shown: " << wa.x << "," << wa.y << " " << wa.width << "x" << wa.height;
         }
@@ -91,7 +91,10 @@ TEST_F(Program, ClosingTheTaskEntryEndsWithCodeZero) {
     ASSERT_TRUE(a && desk.activate(a));
     launch();
     ASSERT_TRUE(shows(picture(20), perchPlace(a)));
-    EXPECT_EQ(desk.run({"wmctrl", "-c", "perchkin"}), 0);
+    // Closed as a task bar closes it: the window manager is asked to.
+    Window entry = desk.findClient("perchkin");
+    ASSERT_NE(entry, 0u) << "not listed among the running applications";
+    desk.closeWindow(entry);
     EXPECT_EQ(waitExit(5000), 0);
 }
 

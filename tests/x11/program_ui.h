@@ -30,9 +30,9 @@ class ProgramUiTest : public ProgramTest {
         }
     }
 
-    // The undecorated windows shown on the screen: the character's and the
-    // balloon's pieces and the menus (the window manager's own 1 x 1 helper
-    // stays off the screen).
+    // The program's undecorated windows shown on the screen: the character,
+    // the balloon and the menus (window managers keep undecorated windows of
+    // their own: panels, helpers, even frames).
     std::vector<XWin> shownOverrides() {
         std::vector<XWin> out;
         Window r, parent, *kids = nullptr;
@@ -41,7 +41,7 @@ class ProgramUiTest : public ProgramTest {
         for (unsigned i = 0; i < n; ++i) {
             XWindowAttributes wa;
             if (XGetWindowAttributes(desk.dpy, kids[i], &wa) && wa.override_redirect &&
-                wa.map_state == IsViewable && wa.x + wa.width > 0 && wa.y + wa.height > 0)
+                wa.map_state == IsViewable && wa.x + wa.width > 0 && wa.y + wa.height > 0 && ours(kids[i]))
                 out.push_back(XWin{kids[i], wa.x, wa.y, wa.width, wa.height});
         }
         if (kids) XFree(kids);
@@ -59,7 +59,7 @@ class ProgramUiTest : public ProgramTest {
         XWindowAttributes wa;
         return XTranslateCoordinates(desk.dpy, DefaultRootWindow(desk.dpy), DefaultRootWindow(desk.dpy), x, y,
                                      &cx, &cy, &child) &&
-               child && XGetWindowAttributes(desk.dpy, child, &wa) && wa.override_redirect;
+               child && XGetWindowAttributes(desk.dpy, child, &wa) && wa.override_redirect && ours(child);
     }
     // Shown undecorated windows that were not in `before`.
     std::vector<XWin> newOverrides(const std::vector<XWin>& before) {

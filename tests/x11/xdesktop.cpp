@@ -73,11 +73,50 @@ void sendWmMessage(Display* d, Window w, const char* type, long a0, long a1 = 0,
 }
 } // namespace
 
-bool desktopToolsPresent() { return onPath("Xvfb") && onPath("openbox") && onPath("xterm"); }
+const std::vector<WindowManager>& windowManagers() {
+    // Those that need a session bus get one of their own.
+    static const std::vector<WindowManager> all = {
+        {"openbox", {"openbox", "--sm-disable"}, {}, false},
+        {"openbox-xcompmgr", {"openbox", "--sm-disable"}, {"xcompmgr", "-c"}, true},
+        {"icewm", {"icewm"}, {}, false},
+        {"fluxbox", {"fluxbox"}, {}, false},
+        {"xfwm4", {"dbus-run-session", "xfwm4", "--compositor=on"}, {}, true},
+        {"metacity", {"metacity", "--sm-disable", "--composite"}, {}, true},
+        {"mutter", {"dbus-run-session", "mutter", "--x11", "--replace"}, {}, true},
+    };
+    return all;
+}
+
+const WindowManager* chosenWindowManager() {
+    const char* name = std::getenv("PERCHKIN_TEST_WM");
+    std::string want = name && *name ? name : "openbox";
+    for (const WindowManager& wm : windowManagers())
+        if (wm.name == want) return &wm;
+    return nullptr;
+}
+
+std::string missingTools() {
+    const WindowManager* wm = chosenWindowManager();
+    if (!wm) return std::string("unknown window manager ") + std::getenv("PERCHKIN_TEST_WM");
+    std::vector<std::string> need = {"Xvfb", "xterm"};
+    for (const auto* cmd : {&wm->command, &wm->compositor}) {
+        if (cmd->empty()) continue;
+        need.push_back((*cmd)[0]);
+        if ((*cmd)[0] == "dbus-run-session" && cmd->size() > 1) need.push_back((*cmd)[1]);
+    }
+    std::string missing;
+    for (const std::string& n : need)
+        if (!onPath(n.c_str())) missing += (missing.empty() ? "" : ", ") + n;
+    return missing.empty() ? "" : wm->name + ": not installed: " + missing;
+}
+
+bool desktopToolsPresent() { return missingTools().empty(); }
 
 XDesktop::~XDesktop() { stop(); }
 
-pid_t XDesktop::spawn(const std::vector<std::string>& argv) {
+// `group`: the program leads a process group of its own, so that it ends
+// with everything it started (a session bus, say).
+pid_t XDesktop::spawn(const std::vector<std::string>& argv, bool group) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -85,10 +124,35 @@ pid_t XDesktop::spawn(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    if (group) {
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+    }
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+    int rc = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
     return rc == 0 ? pid : 0;
+}
+
+void XDesktop::endGroup(pid_t& leader, int sig) {
+    if (!leader) return;
+    kill(-leader, sig);
+    // Some window managers take no notice of TERM: they get three seconds.
+    long long deadline = nowMs() + 3000;
+    while (waitpid(leader, nullptr, WNOHANG) == 0) {
+        if (nowMs() >= deadline) {
+            kill(-leader, SIGKILL);
+            waitpid(leader, nullptr, 0);
+            break;
+        }
+        poll(nullptr, 0, 10);
+    }
+    // What the leader started and left behind goes too.
+    kill(-leader, SIGKILL);
+    leader = 0;
 }
 
 int XDesktop::run(const std::vector<std::string>& argv) {
@@ -161,7 +225,9 @@ bool XDesktop::waitFor(bool (*cond)(XDesktop&, void*), void* ctx, int ms) {
 }
 
 bool XDesktop::startWindowManager() {
-    wm_ = spawn({"openbox", "--sm-disable"});
+    const WindowManager* wm = chosenWindowManager();
+    if (!wm) return false;
+    wm_ = spawn(wm->command, true);
     if (!wm_) return false;
     if (!waitFor(
             [](XDesktop& d, void*) {
@@ -194,14 +260,21 @@ bool XDesktop::startWindowManager() {
         &probe);
     XDestroyWindow(dpy, probe);
     XSync(dpy, False);
-    return framed;
+    if (!framed) return false;
+    if (!wm->compositor.empty()) compositor_ = spawn(wm->compositor, true);
+    if (!wm->composites) return true;
+    // Composited from the moment the compositing manager owns its selection.
+    return waitFor(
+        [](XDesktop& d, void*) {
+            return XGetSelectionOwner(d.dpy, atom(d.dpy, "_NET_WM_CM_S0")) != None;
+        },
+        nullptr);
 }
 
 void XDesktop::killWindowManager() {
     if (!wm_) return;
-    kill(wm_, SIGKILL);
-    waitpid(wm_, nullptr, 0);
-    wm_ = 0;
+    endGroup(compositor_, SIGKILL);
+    endGroup(wm_, SIGKILL);
     XDeleteProperty(dpy, DefaultRootWindow(dpy), atom(dpy, "_NET_SUPPORTING_WM_CHECK"));
     XSync(dpy, False);
 }
@@ -220,12 +293,11 @@ void XDesktop::stop() {
     for (pid_t p : pids_) kill(p, SIGTERM);
     for (pid_t p : pids_) waitpid(p, nullptr, 0);
     pids_.clear();
-    if (wm_) {
-        kill(wm_, SIGTERM);
-        waitpid(wm_, nullptr, 0);
-        wm_ = 0;
-    }
+    // The server goes first: window managers end with their connection,
+    // not all of them on TERM.
     killServer();
+    endGroup(compositor_, SIGTERM);
+    endGroup(wm_, SIGTERM);
 }
 
 Window XDesktop::startTerminal(const std::string& title, int x, int y, int cols, int rows) {
@@ -261,6 +333,30 @@ Window XDesktop::startTerminal(const std::string& title, int x, int y, int cols,
         },
         &find);
     return ok ? find.found : 0;
+}
+
+Window XDesktop::findClient(const std::string& name) {
+    struct Find {
+        std::string name;
+        Window found = 0;
+    } find{name};
+    waitFor(
+        [](XDesktop& d, void* ctx) {
+            auto* f = static_cast<Find*>(ctx);
+            std::vector<long> clients;
+            cardinals(d.dpy, DefaultRootWindow(d.dpy), "_NET_CLIENT_LIST", XA_WINDOW, clients);
+            for (long c : clients) {
+                char* title = nullptr;
+                if (XFetchName(d.dpy, Window(c), &title) && title) {
+                    bool same = f->name == title;
+                    XFree(title);
+                    if (same) f->found = Window(c);
+                }
+            }
+            return f->found != 0;
+        },
+        &find);
+    return find.found;
 }
 
 Window XDesktop::activeClient() {

@@ -1,6 +1,8 @@
 // A private X desktop for end-to-end tests: Xvfb, a window manager and
 // terminals, started here and ended when the test is done. Waits are for
 // events (the server's display number, a window appearing), never for time.
+// The window manager is openbox unless PERCHKIN_TEST_WM names another of
+// windowManagers(); the end-to-end suite runs under each of them.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -19,7 +21,7 @@ class XDesktop {
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
 
-    // Starts Xvfb (cx by cy, 24 bits) and, if asked, openbox. Sets DISPLAY.
+    // Starts Xvfb (cx by cy, 24 bits) and, if asked, the window manager. Sets DISPLAY.
     bool start(int cx, int cy, bool windowManager = true);
     void stop();
     bool startWindowManager();
@@ -31,6 +33,9 @@ class XDesktop {
     Window startTerminal(const std::string& title, int x, int y, int cols = 60, int rows = 16);
     pid_t lastPid() const { return pids_.empty() ? 0 : pids_.back(); }
 
+    // The client window the window manager lists under this name (icons
+    // too), once it does; 0 if it never does.
+    Window findClient(const std::string& name);
     // Asks the window manager to activate, move or close a client window,
     // and waits until it has.
     bool activate(Window client);
@@ -56,13 +61,28 @@ class XDesktop {
     int width = 0, height = 0;
 
   private:
-    pid_t spawn(const std::vector<std::string>& argv);
+    pid_t spawn(const std::vector<std::string>& argv, bool group = false);
     bool waitFor(bool (*cond)(XDesktop&, void*), void* ctx, int ms = 30000);
-    pid_t server_ = 0, wm_ = 0;
+    void endGroup(pid_t& leader, int sig);
+    pid_t server_ = 0, wm_ = 0, compositor_ = 0;
     std::vector<pid_t> pids_;
 };
 
-// True when Xvfb and openbox are installed; tests skip otherwise.
+// A window manager the tests run under: how it is started, and the
+// compositor that goes with it (its own, or a separate program).
+struct WindowManager {
+    std::string name;
+    std::vector<std::string> command;    // the window manager
+    std::vector<std::string> compositor; // a separate compositing manager, if any
+    bool composites = false;             // someone owns _NET_WM_CM_S0 once it runs
+};
+const std::vector<WindowManager>& windowManagers();
+// The one PERCHKIN_TEST_WM names (openbox by default); null for an unknown name.
+const WindowManager* chosenWindowManager();
+
+// True when Xvfb, xterm and the chosen window manager are installed; tests
+// skip otherwise, saying what is missing (missingTools()).
 bool desktopToolsPresent();
+std::string missingTools();
 
 } // namespace xtest

@@ -28,14 +28,8 @@ void X11Backend::setDialogProperties(OurWindow& w) {
     long motif[5] = {1 | 2, 4 | 32, 2 | 8, 0, 0}; // functions, decorations: move, close; border, title
     XChangeProperty(dpy, w.xid, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), 5);
-    setProcessProperties(dpy, w.xid, atoms);
-    // The program's own: its class and icon, and standing for the program
-    // in the task list is the task entry's job, so the dialog is its transient.
-    if (!className_.empty()) {
-        std::string cls = className_ + '\0' + className_ + '\0';
-        XChangeProperty(dpy, w.xid, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(cls.data()), int(cls.size()));
-    }
+    // The program's own icon; standing for the program in the task list is
+    // the task entry's job, so the dialog is a transient of its group.
     if (!iconData_.empty())
         XChangeProperty(dpy, w.xid, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(iconData_.data()), int(iconData_.size()));

@@ -196,6 +196,7 @@ class X11Backend : public Backend {
     OurWindow* ours(NativeId id);
     void configureOwn(OurWindow& w, const WindowConfig& c);
     void setDialogProperties(OurWindow& w);
+    void labelOurs(Window xid);
     // Pictures.
     Window pictureXid(NativeId key);
     void pieceChanged(OurWindow& piece, const WindowConfig& c);

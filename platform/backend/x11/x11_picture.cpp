@@ -36,6 +36,7 @@ Window X11Backend::pictureXid(NativeId key) {
                           CWEventMask | CWBackPixmap | CWBitGravity | CWOverrideRedirect, &a);
     if (p.xid) {
         byXid_[p.xid] = key;
+        labelOurs(p.xid);
         applyCursorTo(p.xid);
     }
     return p.xid;

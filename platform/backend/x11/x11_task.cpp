@@ -41,15 +41,13 @@ void X11Backend::setTaskEntry(NativeId owner, const std::string& title, const Cu
         hints.initial_state = IconicState;
         hints.input = False;
         XSetWMHints(dpy, w, &hints);
-        setProcessProperties(dpy, w, atoms);
+        // WM_CLASS: instance and class, both the program's name, read by the
+        // window manager as the window maps; every later window of ours
+        // carries the same.
+        className_ = title;
+        labelOurs(w);
         XMapWindow(dpy, w); // with the iconic hint: listed, never shown
     }
-    // WM_CLASS: instance and class, both the program's name; its dialogs
-    // carry the same class and icon.
-    className_ = title;
-    std::string cls = title + '\0' + title + '\0';
-    XChangeProperty(dpy, w, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(cls.data()), int(cls.size()));
     XChangeProperty(dpy, w, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
     XStoreName(dpy, w, title.c_str());

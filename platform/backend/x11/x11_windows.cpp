@@ -4,6 +4,8 @@
 // x11_dialog.cpp.
 #include "backend/x11/x11_internal.h"
 
+#include <X11/Xatom.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -51,12 +53,23 @@ NativeId X11Backend::createWindow(NativeKind kind, const std::string& title, Nat
     w.kind = kind;
     byXid_[xid] = xid;
     resizeShadow(w.shadow, 1, 1);
+    labelOurs(xid);
     if (kind == NativeKind::DialogFrame) {
         setDialogProperties(w);
         setTitle(xid, title);
     }
     applyCursorTo(xid);
     return xid;
+}
+
+// Every window of ours says whose it is: the process, its machine and the
+// program's class, by which desktops and compositors' rules know it.
+void X11Backend::labelOurs(Window xid) {
+    setProcessProperties(dpy, xid, atoms);
+    if (className_.empty()) return;
+    std::string cls = className_ + '\0' + className_ + '\0';
+    XChangeProperty(dpy, xid, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(cls.data()), int(cls.size()));
 }
 
 void X11Backend::destroyWindow(NativeId id) {
