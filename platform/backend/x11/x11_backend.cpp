@@ -205,6 +205,9 @@ void X11Backend::translate(XEvent& ev) {
         // goes back to being an icon.
         if (taskOwner_.count(ev.xmap.window)) XIconifyWindow(dpy, ev.xmap.window, screen);
         break;
+    case SelectionRequest:
+        refuseSelection(ev.xselectionrequest);
+        break;
     case ConfigureNotify:
         if (auto it = ours_.find(ev.xconfigure.window);
             it != ours_.end() && it->second.kind == NativeKind::DialogFrame) {

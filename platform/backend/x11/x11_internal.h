@@ -120,6 +120,7 @@ class X11Backend : public Backend {
     int64_t now() override;
     bool pollEvent(BackendEvent& ev) override;
     bool wait(int64_t deadline) override;
+    bool claimInstance(const std::string& name) override; // x11_instance.cpp
 
     // Shared with the tracker and the helpers of this backend.
     Display* dpy;
@@ -147,6 +148,7 @@ class X11Backend : public Backend {
 
   private:
     void translate(XEvent& ev);
+    void refuseSelection(const XSelectionRequestEvent& req); // x11_instance.cpp
     void mouseEvent(BackendEvent::Type type, Window w, int xRoot, int yRoot, int button);
     void keyEvent(XKeyEvent& ev);
     void expose(OurWindow& w, int x, int y, int cx, int cy);
@@ -171,6 +173,7 @@ class X11Backend : public Backend {
     POINTL pointer_{};
     bool pointerKnown_ = false;
     Time lastTime_ = CurrentTime;
+    Window instanceOwner_ = 0; // owns the instance selection; goes with the connection
 };
 
 // Interns every atom the backend uses, in one round trip.
