@@ -155,3 +155,26 @@ TEST_F(Paths, FoundPathThatDoesNotFitFallsBackToTheBareName) {
 }
 
 } // namespace
+
+namespace {
+
+// Started through a symbolic link, directly or found along PATH: the names
+// are the real executable's, so the profile lies beside it, not the link.
+TEST_F(Paths, SymbolicLinksLeadToTheRealExecutable) {
+    makeProgram(root_ / "opt/pk", "perchkin");
+    fs::create_directories(root_ / "bin");
+    fs::create_symlink(root_ / "opt/pk/perchkin", root_ / "bin/perchkin");
+    fs::create_symlink("../bin/perchkin", root_ / "cwd/pk"); // a relative link to the link
+    std::string real = (root_ / "opt/pk/perchkin").string();
+    setenv("PATH", (root_ / "bin").c_str(), 1);
+    for (const std::string& argv0 : {std::string("perchkin"), (root_ / "bin/perchkin").string(),
+                                     std::string("./pk"), std::string("pk")}) {
+        SCOPED_TRACE(argv0);
+        initPaths(argv0.c_str());
+        EXPECT_EQ(exePath, real);
+        EXPECT_STREQ(appName, "perchkin");
+        EXPECT_EQ(profilePath, real + ".ini");
+    }
+}
+
+} // namespace
