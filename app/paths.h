@@ -11,8 +11,8 @@ extern char profilePath[APP_PATH_SIZE]; /* the executable's path with ".ini" as 
 extern char appName[APP_PATH_SIZE];     /* the executable's name without directory and extension */
 
 /* Fills the three names from argv[0]; a name without a directory is looked up
-   in the current directory, then along PATH, and symbolic links to the file
-   found are followed to the executable itself. A path that does not fit
+   along PATH (as exec does, not in the current directory), and symbolic links
+   to the file found are followed to the executable itself. A path that does not fit
    leaves exePath and profilePath empty rather than naming some other file.
    An installed program keeps its profile elsewhere (app/places.h). */
 void initPaths(const char* argv0);
