@@ -2,7 +2,7 @@
 # (`cpack -G DEB` in a build folder; scripts/package.sh does it all).
 #
 #   bin/perchkin                          the program
-#   lib/perchkin/UCONV.so                 its conversion module
+#   lib/perchkin/UCONV.so                 its conversion module (see below)
 #   share/perchkin/lang/                  the language files
 #   share/applications/perchkin.desktop   the menu entry
 #   share/icons/hicolor/NxN/apps/         the icon
@@ -21,7 +21,9 @@ set(PERCHKIN_MAINTAINER "Perchkin developers <perchkin@example.org>")
 set(PERCHKIN_COPYRIGHT "2026 The Perchkin developers")
 set(PERCHKIN_LICENSE MIT) # the text is LICENSE
 
-set(PERCHKIN_MODULE_INSTALL_DIR lib/perchkin)
+# lib/<multiarch>/perchkin when installed under /usr on Debian, as its policy
+# asks of private modules; lib/perchkin elsewhere.
+set(PERCHKIN_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/perchkin)
 set(PERCHKIN_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/perchkin)
 file(RELATIVE_PATH data_from_bin /_/${CMAKE_INSTALL_BINDIR} /_/${PERCHKIN_DATA_INSTALL_DIR})
 file(RELATIVE_PATH modules_from_bin /_/${CMAKE_INSTALL_BINDIR} /_/${PERCHKIN_MODULE_INSTALL_DIR})
@@ -84,14 +86,15 @@ set(CPACK_PACKAGE_NAME perchkin)
 set(CPACK_PACKAGE_VENDOR "The Perchkin developers")
 set(CPACK_PACKAGE_CONTACT "${PERCHKIN_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small desktop mascot that sits on the active window")
-set(CPACK_PACKAGE_DESCRIPTION "Perchkin is a small character that sits on the top edge of the \
-active window, its legs dangling over the title bar, and follows that window \
-around the desktop. Stroke it or poke it with the mouse; it answers in a \
-speech balloon, in any of several languages.")
+set(CPACK_PACKAGE_DESCRIPTION "Perchkin is a small character that sits on the top edge of the
+active window, its legs dangling over the title bar, and follows that
+window around the desktop. Stroke it or poke it with the mouse; it
+answers in a speech balloon, in any of several languages.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# A desktop toy, not a game: Debian keeps games in /usr/games.
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://perchkin.example.org)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
