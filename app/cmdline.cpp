@@ -127,10 +127,10 @@ int autostart(bool on) {
                         "Type=Application\n"
                         "Name=Perchkin\n"
                         "Comment=A small desktop mascot on the active window's title bar\n"
-                        "Icon=perchkin\n"
-                        "TryExec=" + tryExec + "\n"
-                        "Exec=" + exec + "\n"
-                        "Terminal=false\n";
+                        "Icon=perchkin\n";
+    entry += "TryExec=" + tryExec + "\n";
+    entry += std::string("Exec=") + exec + "\n";
+    entry += "Terminal=false\n";
 
     // A new file renamed over the old one: a session never reads half of it.
     std::snprintf(tmp, sizeof tmp, "%s.tmp", file);
@@ -158,7 +158,8 @@ int autostart(bool on) {
 // language name looks like ("jp", "pt_BR", "zh-tw").
 bool looksLikeLanguage(const char* w) {
     int letters = 0;
-    while ((w[letters] | 0x20) >= 'a' && (w[letters] | 0x20) <= 'z') letters++;
+    while ((w[letters] | 0x20) >= 'a' && (w[letters] | 0x20) <= 'z')
+        letters++;
     if (letters < 2 || letters > 3) return false;
     w += letters;
     if (!*w) return true;

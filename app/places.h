@@ -10,7 +10,8 @@
    - the languages are those of $XDG_DATA_HOME/perchkin/lang/ (~/.local/share)
      and of <prefix>/share/perchkin/lang/; a user's file wins over an
      installed one of the same name;
-   - the conversion module is loaded from <prefix>/lib/perchkin/. */
+   - the conversion module is loaded from <prefix>/lib/perchkin/ (or
+     lib/<multiarch>/perchkin/, as the build was configured). */
 #ifndef APP_PLACES_H
 #define APP_PLACES_H
 
@@ -23,7 +24,8 @@ extern BOOL placesInstalled;
 extern char placesRealExe[PLACES_PATH_SIZE]; /* the executable, symlinks resolved; may be empty */
 extern char placesLangDirs[PLACES_LANG_MAX][PLACES_PATH_SIZE]; /* each ends in '/' */
 extern LONG placesLangCount;
-extern int placesProfileError; /* errno when the installed profile has no path (no home, too long) */
+/* errno when the installed profile has no path (no home, or too long) */
+extern int placesProfileError;
 
 /* Decides for the running executable; call after initPaths, which it may
    change profilePath of. Tells the language choice and the module loader. */

@@ -31,7 +31,7 @@ void parseWords(int argc, const char* const* argv) {
             showVersion = 1;
         else if (sameWord(word, "--autostart")) {
             const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-            autostartWord = !value                  ? AUTOSTART_BAD
+            autostartWord = !value                   ? AUTOSTART_BAD
                             : sameWord(value, "on")  ? AUTOSTART_ON
                             : sameWord(value, "off") ? AUTOSTART_OFF
                                                      : AUTOSTART_BAD;

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
             int32_t p = pic.pels[size_t(pic.cy - 1 - syTop) * size_t(pic.cx) + size_t(sx)];
             if (p < 0) continue;
             png_byte* out = &rgba[(size_t(y) * size_t(size) + size_t(x)) * 4];
-            out[0] = png_byte(p >> 16), out[1] = png_byte(p >> 8), out[2] = png_byte(p), out[3] = 255;
+            out[0] = png_byte(p >> 16), out[1] = png_byte(p >> 8), out[2] = png_byte(p),
+            out[3] = 255;
         }
     if (!writePng(argv[3], size, rgba)) {
         std::fprintf(stderr, "iconpng: cannot write %s\n", argv[3]);
