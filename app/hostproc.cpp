@@ -28,7 +28,7 @@ static void hostCommand(HWND hwnd, ULONG cmd) {
         cmd < IDM_LANG_FIRST + ULONG(langGetCount())) {
         langSwitch(LONG(cmd - IDM_LANG_FIRST));
         menuLocalise(hmenuPopup);
-        profileSave(WinQueryAnchorBlock(hwnd));
+        profileSaveOrTell(WinQueryAnchorBlock(hwnd), NULLHANDLE);
         return;
     }
     switch (cmd) {

@@ -3,6 +3,8 @@
 
 #include <pm/dos.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 char exePath[APP_PATH_SIZE];
@@ -41,11 +43,17 @@ void initPaths(const char* argv0) {
 
     const char* name = fileNameOf(argv0);
     bool found = false;
+    // Along PATH only, as exec found it: a file of the same name in the
+    // current folder is not the program that runs.
     if (name == argv0 && *argv0)
-        found =
-            DosSearchPath(SEARCH_CUR_DIRECTORY | SEARCH_ENVIRONMENT | SEARCH_IGNORENETERRS, "PATH",
-                          argv0, reinterpret_cast<PBYTE>(exePath), APP_PATH_SIZE) == NO_ERROR;
+        found = DosSearchPath(SEARCH_ENVIRONMENT | SEARCH_IGNORENETERRS, "PATH", argv0,
+                              reinterpret_cast<PBYTE>(exePath), APP_PATH_SIZE) == NO_ERROR;
     if (!found && !copyFits(exePath, argv0, std::strlen(argv0))) exePath[0] = '\0';
+    // Started through a symbolic link (one on PATH, say), the executable is
+    // where the link points: its profile lies there, not beside the link.
+    char real[PATH_MAX];
+    if (fileNameOf(exePath) != exePath && realpath(exePath, real))
+        copyFits(exePath, real, std::strlen(real));
 
     // The name comes from argv[0] itself when the path was refused, so the
     // caption and the profile's application key stay meaningful.

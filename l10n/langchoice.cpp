@@ -17,6 +17,9 @@ ULONG langGeneration = 1;
 namespace {
 
 char langDirectory[LANG_PATH_SIZE];
+// The directories given by langUseDirectories, in order of precedence.
+char langDirectories[LANG_DIRS_MAX][LANG_PATH_SIZE];
+LONG langDirectoryCount = 0;
 
 struct CodepageLanguage {
     ULONG codepage;
@@ -82,9 +85,19 @@ LONG langForCodepage(void) {
     return index >= 0 ? index : langEnglishIndex;
 }
 
-void langLoad(const char* directory, const char* profileLang, int argc, const char* const* argv) {
+void langUseDirectories(const char* const* directories, LONG count) {
+    langDirectoryCount = 0;
+    for (LONG i = 0; directories && i < count && langDirectoryCount < LANG_DIRS_MAX; i++) {
+        const char* dir = directories[i];
+        if (!dir || std::strlen(dir) >= LANG_PATH_SIZE) continue;
+        std::strcpy(langDirectories[langDirectoryCount++], dir);
+    }
+}
+
+void langLoadDirs(const char* const* directories, LONG count, const char* profileLang, int argc,
+                  const char* const* argv) {
     if (langCount > 0) langFreeEntries(langTable, langCount);
-    langCount = directory ? langScan(directory, langTable, LANG_MAX) : 0;
+    langCount = langScanDirs(directories, count, langTable, LANG_MAX);
     uniForgetLangFaces(); // they belonged to the previous table
 
     langEnglishIndex = -1;
@@ -102,10 +115,21 @@ void langLoad(const char* directory, const char* profileLang, int argc, const ch
     uniChooseFont();
 }
 
+void langLoad(const char* directory, const char* profileLang, int argc, const char* const* argv) {
+    langLoadDirs(&directory, directory ? 1 : 0, profileLang, argc, argv);
+}
+
 BOOL langInit(HAB hab, const char* profileLang, int argc, const char* const* argv) {
     uconvInit();
     // The dialogs' labels; registered before any dialog can open.
     uniTextRegister(hab);
+    if (langDirectoryCount > 0) {
+        const char* dirs[LANG_DIRS_MAX];
+        for (LONG i = 0; i < langDirectoryCount; i++)
+            dirs[i] = langDirectories[i];
+        langLoadDirs(dirs, langDirectoryCount, profileLang, argc, argv);
+        return TRUE;
+    }
     bool fits = findDirectory(langDirectory);
     langLoad(fits ? langDirectory : nullptr, profileLang, argc, argv);
     return TRUE;

@@ -35,6 +35,11 @@ extern LONG langCount;
    into table, at most max of them, sorted by name; returns how many. */
 LONG langScan(const char* directory, LangEntry* table, LONG max);
 
+/* The same over several directories, in order: a file whose name an earlier
+   directory already gave is passed over, so the first directory's files win.
+   At most max entries in all, sorted together. */
+LONG langScanDirs(const char* const* directories, LONG count, LangEntry* table, LONG max);
+
 /* Reads the file at entry->path; name and path set, the rest zero. */
 BOOL langParseFile(LangEntry* entry);
 

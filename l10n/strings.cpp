@@ -13,6 +13,7 @@ const char* const stringKeys[STRING_COUNT] = {
     "ABOUT_TITLE", "ABOUT_TEXT",    "ERR_BITMAPS", "ERR_WINDOWS", "B_NADE",
     "B_FUNI",      "B_PSYU",        "B_NADE1",     "B_NADE2",     "B_NADE3",
     "B_NADE4",     "B_FUNI1",       "B_FUNI2",     "B_FUNI3",     "B_FUNI4",
+    "ERR_SAVE",
 };
 
 const char* const stringDefaults[STRING_COUNT] = {
@@ -41,6 +42,7 @@ const char* const stringDefaults[STRING_COUNT] = {
     "......",
     ".......",
     "........",
+    "The settings could not be saved.",
 };
 
 namespace {

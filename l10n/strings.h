@@ -32,7 +32,8 @@ enum {
     STR_B_FUNI2 = 22,
     STR_B_FUNI3 = 23,
     STR_B_FUNI4 = 24,
-    STRING_COUNT = 25
+    STR_ERR_SAVE = 25,
+    STRING_COUNT = 26
 };
 
 #define TEXT_CACHE_SLOT 400 /* bytes per codepage text, NUL included */

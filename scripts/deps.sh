@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
-# Usage: scripts/deps.sh [build|run|test]
+# Usage: scripts/deps.sh [build|run|test|package]
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libfreetype-dev libfontconfig1-dev libpng-dev
             libx11-dev libxext-dev libxrender-dev
             fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback fonts-wqy-microhei)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxfixes-dev clang libclang-rt-14-dev
-           xvfb openbox xterm xdotool x11-utils wmctrl)
+           xvfb openbox xterm xdotool x11-utils wmctrl dpkg-dev file lintian)
 run_pkgs=(xvfb openbox xterm xdotool x11-utils wmctrl)
+package_pkgs=(dpkg-dev file)
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
     test) want+=("${test_pkgs[@]}") ;;
     run) want+=("${run_pkgs[@]}") ;;
+    package) want+=("${package_pkgs[@]}") ;;
 esac
 
 missing=()

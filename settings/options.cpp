@@ -52,7 +52,8 @@ MRESULT EXPENTRY optionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             break;
         case DID_OK:
             optionsFromControls(hwnd);
-            profileSave(WinQueryAnchorBlock(hwnd));
+            // A failed save is told over the dialog, which closes after it.
+            profileSaveOrTell(WinQueryAnchorBlock(hwnd), hwnd);
             WinDismissDlg(hwnd, DID_OK);
             break;
         default:

@@ -1,14 +1,18 @@
 #include "settings/profile.h"
 
 #include "app/paths.h"
+#include "app/places.h"
 #include "l10n/strings.h"
 
 #include <pm/prf.h>
+
+#include <cerrno>
 
 LONG posRatio = 20;
 LONG useMsg = 1;
 LONG useSnd = 0;
 char profileLang[24];
+int profileSaveError = 0;
 
 /* A number is taken only when it is stored as exactly four bytes. */
 static void profileQueryLong(HINI hini, const char* key, LONG* value) {
@@ -30,11 +34,22 @@ BOOL profileLoad(HAB hab) {
 }
 
 BOOL profileSave(HAB hab) {
+    profileSaveError = 0;
+    // An installed program's profile folder is made on the first save.
+    if (!placesMakeProfileFolder()) {
+        profileSaveError = errno ? errno : ENOENT;
+        return FALSE;
+    }
     HINI hini = PrfOpenProfile(hab, profilePath);
-    if (hini == NULLHANDLE) return FALSE;
+    if (hini == NULLHANDLE) {
+        profileSaveError = static_cast<int>(pmPrfLastErrno());
+        return FALSE;
+    }
     PrfWriteProfileData(hini, appName, "POS_RATIO", &posRatio, sizeof posRatio);
     PrfWriteProfileData(hini, appName, "USE_MSG", &useMsg, sizeof useMsg);
     PrfWriteProfileData(hini, appName, "USE_SND", &useSnd, sizeof useSnd);
     PrfWriteProfileString(hini, appName, "LANG", langCurrentName());
-    return PrfCloseProfile(hini);
+    BOOL saved = PrfCloseProfile(hini);
+    if (!saved) profileSaveError = static_cast<int>(pmPrfLastErrno());
+    return saved;
 }

@@ -13,8 +13,14 @@ extern char profileLang[24]; /* language name read from the profile, default emp
    be opened. Missing keys and values of the wrong size keep their settings. */
 BOOL profileLoad(HAB hab);
 
+extern int profileSaveError; /* errno of the last save that failed, else 0 */
+
 /* Writes the settings and the current language's name; the result of closing
-   the profile, FALSE when it cannot be opened. */
+   the profile, FALSE when it cannot be opened (profileSaveError says why). */
 BOOL profileSave(HAB hab);
+
+/* profileSave, and when it fails a message box with the reason, owned by
+   hwndOwner (or none). The settings stay in force; the old file is kept. */
+BOOL profileSaveOrTell(HAB hab, HWND hwndOwner);
 
 #endif /* SETTINGS_PROFILE_H */

@@ -123,6 +123,15 @@ class Backend {
     // deadline). False when nothing can ever wake the wait (a virtual desktop
     // with no deadline and no scripted events); the loop then ends.
     virtual bool wait(int64_t deadline) = 0;
+
+    // One running instance per name, display and user: claims `name` for
+    // this process for as long as its connection lasts (a crash ends it too).
+    // False when another process of the same user holds it on this display; a
+    // display that cannot tell lets every process run.
+    virtual bool claimInstance(const std::string& name) {
+        (void)name;
+        return true;
+    }
 };
 
 // Chooses the backend for WinInitialize: the virtual desktop when a test asked

@@ -71,8 +71,15 @@ ReadResult readWholeFile(const std::string& path, std::string& content) {
     Fd f(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (f.fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unusable;
     struct stat st {};
-    if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxProfileSize)
+    if (fstat(f.fd, &st) != 0) return ReadResult::Unusable;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return ReadResult::Unusable;
+    }
+    if (st.st_size > kMaxProfileSize) {
+        errno = EFBIG;
+        return ReadResult::Unusable;
+    }
     std::vector<char> buf(64 * 1024);
     for (;;) {
         ssize_t n = read(f.fd, buf.data(), buf.size());
@@ -82,7 +89,10 @@ ReadResult readWholeFile(const std::string& path, std::string& content) {
         }
         if (n == 0) break;
         content.append(buf.data(), static_cast<size_t>(n));
-        if (content.size() > static_cast<size_t>(kMaxProfileSize)) return ReadResult::Unusable;
+        if (content.size() > static_cast<size_t>(kMaxProfileSize)) {
+            errno = EFBIG;
+            return ReadResult::Unusable;
+        }
     }
     return ReadResult::Ok;
 }
@@ -95,7 +105,10 @@ bool replaceFile(const std::string& path, const std::string& content) {
 
     struct stat old {};
     mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
-    if (stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) return false;
+    if (stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
     // The rename would go through a file the user made read-only; writing it
     // in place would not, so neither does this.
     if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) return false;
@@ -114,7 +127,9 @@ bool replaceFile(const std::string& path, const std::string& content) {
     }
     if (ok) ok = rename(tmp.data(), target.c_str()) == 0;
     if (!ok) {
+        int why = errno;
         unlink(tmp.data());
+        errno = why;
         return false;
     }
     // Make the rename itself durable; the new content is in place either way.

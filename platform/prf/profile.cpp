@@ -7,6 +7,7 @@
 
 #include <pm/prf.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -21,8 +22,12 @@ struct Profile {
     std::string path;
     Store store;
     bool readOnly = false;
+    int readError = 0; // why the file could not be read, for a read-only profile
     bool writeFailed = false;
 };
+
+// Why the last profile that could not be opened or written failed (errno).
+int lastFailure = 0;
 
 pm::HandleTable<Profile>& profiles() {
     static pm::HandleTable<Profile> table(pm::HandleKind::Profile);
@@ -30,7 +35,7 @@ pm::HandleTable<Profile>& profiles() {
 }
 
 // nullopt when the path holds something that must not be overwritten.
-std::optional<Store> load(const std::string& path, bool& readOnly) {
+std::optional<Store> load(const std::string& path, bool& readOnly, int& error) {
     std::string text;
     switch (pm::prf::readWholeFile(path, text)) {
     case pm::prf::ReadResult::Ok:
@@ -43,7 +48,14 @@ std::optional<Store> load(const std::string& path, bool& readOnly) {
         break;
     }
     readOnly = true;
+    error = errno;
     return std::nullopt;
+}
+
+BOOL writeFailed(Profile& p, int error) {
+    p.writeFailed = true;
+    lastFailure = error ? error : EIO;
+    return FALSE;
 }
 
 // One change: a key's value, or (value null) removal of a key or application.
@@ -51,11 +63,9 @@ BOOL write(HINI hini, PCSZ app, PCSZ key, const Value* value) {
     Profile* p = profiles().get(hini);
     if (!p || !app) return FALSE;
     bool readOnly = false;
-    std::optional<Store> fresh = p->readOnly ? std::nullopt : load(p->path, readOnly);
-    if (!fresh) {
-        p->writeFailed = true;
-        return FALSE;
-    }
+    int error = p->readError;
+    std::optional<Store> fresh = p->readOnly ? std::nullopt : load(p->path, readOnly, error);
+    if (!fresh) return writeFailed(*p, error);
     if (!key) {
         fresh->erase(app);
     } else if (!value) {
@@ -67,10 +77,7 @@ BOOL write(HINI hini, PCSZ app, PCSZ key, const Value* value) {
     } else {
         (*fresh)[app][key] = *value;
     }
-    if (!pm::prf::replaceFile(p->path, pm::prf::serialize(*fresh))) {
-        p->writeFailed = true;
-        return FALSE;
-    }
+    if (!pm::prf::replaceFile(p->path, pm::prf::serialize(*fresh))) return writeFailed(*p, errno);
     p->store = std::move(*fresh);
     return TRUE;
 }
@@ -100,10 +107,13 @@ std::optional<std::string> queryBytes(const Profile& p, PCSZ app, PCSZ key) {
 } // namespace
 
 extern "C" HINI APIENTRY PrfOpenProfile(HAB, PCSZ pszFileName) {
-    if (!pszFileName || !*pszFileName) return NULLHANDLE;
+    if (!pszFileName || !*pszFileName) {
+        lastFailure = ENOENT;
+        return NULLHANDLE;
+    }
     auto p = std::make_unique<Profile>();
     p->path = pszFileName;
-    std::optional<Store> s = load(p->path, p->readOnly);
+    std::optional<Store> s = load(p->path, p->readOnly, p->readError);
     if (s) p->store = std::move(*s);
     return profiles().add(std::move(p));
 }
@@ -175,4 +185,8 @@ extern "C" BOOL APIENTRY PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszK
     v.isString = true;
     v.bytes = pszData;
     return write(hini, pszApp, pszKey, &v);
+}
+
+extern "C" ULONG pmPrfLastErrno(void) {
+    return static_cast<ULONG>(lastFailure);
 }

@@ -3,6 +3,7 @@
 #include "session.h"
 
 #include "settings/dialogs.h"
+#include "l10n/langchoice.h"
 #include "settings/profile.h"
 
 #include <pm/dlg.h>
@@ -294,6 +295,63 @@ TEST_F(DialogSession, AboutOpensAndClosesWithOk) {
     EXPECT_EQ(run(1300), EXIT_NORMAL);
     EXPECT_TRUE(open);
     EXPECT_TRUE(closed);
+}
+
+// A save that cannot be made (a folder holds the profile's name): a box over
+// the dialog says so in the current language, with where and why; the new
+// settings stay in force and the old profile as it was. A language picked
+// from the menu that cannot be saved is told the same way.
+TEST_F(DialogSession, ASaveThatFailsIsToldAndLosesNothing) {
+    const std::string ini = root_ + "/perchkin.ini";
+    std::filesystem::create_directory(ini);
+    struct Box {
+        std::string caption, text;
+        bool ownerDisabled = false;
+    };
+    std::vector<Box> boxes;
+    auto readBox = [&boxes] {
+        HWND box = dialog();
+        Box b;
+        char buf[256] = "";
+        WinQueryWindowText(box, sizeof buf, buf);
+        b.caption = buf;
+        WinQueryWindowText(WinQueryWindow(box, QW_TOP), sizeof buf, buf);
+        b.text = buf;
+        HWND owner = WinQueryWindow(box, QW_OWNER);
+        b.ownerDisabled = owner && !WinIsWindowEnabled(owner);
+        boxes.push_back(b);
+        vdKey(KC_VIRTUALKEY, 0, VK_ENTER);
+    };
+    LONG xAfter = 0;
+    HWND optionsAfter = NULLHANDLE;
+    at(1000, [] { WinPostMsg(hwndHost, WM_COMMAND, MPFROMSHORT(IDM_OPTIONS), 0); });
+    at(1100, [&] {
+        setSlider(78);
+        click(DID_OK);
+    });
+    at(1200, readBox);
+    at(1300, [&] {
+        optionsAfter = control(IDC_POS_SLIDER);
+        // A window like the editor, active now, to sit on at the new place.
+        vdActivate(vdCreateForeign("Editor", EDITOR_X, EDITOR_Y, EDITOR_CX, EDITOR_CY));
+    });
+    at(1600, [&] {
+        xAfter = characterX();
+        LONG de = langIndexOf("de");
+        WinPostMsg(hwndHost, WM_COMMAND, MPFROMSHORT(USHORT(IDM_LANG_FIRST + de)), 0);
+    });
+    at(1700, readBox);
+    EXPECT_EQ(run(1900), EXIT_NORMAL);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "perchkin");
+    EXPECT_EQ(boxes[0].text, "The settings could not be saved.\n\n" + ini + "\nIs a directory");
+    EXPECT_TRUE(boxes[0].ownerDisabled); // the Options dialog waits under it
+    EXPECT_EQ(boxes[1].text,
+              "Die Einstellungen konnten nicht gespeichert werden.\n\n" + ini + "\nIs a directory");
+    EXPECT_EQ(optionsAfter, NULLHANDLE); // closed once the box was
+    EXPECT_EQ(xAfter, perchedX(78));
+    EXPECT_EQ(posRatio, 78);
+    EXPECT_TRUE(std::filesystem::is_directory(ini));
 }
 
 struct Shot {

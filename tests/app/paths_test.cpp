@@ -89,7 +89,9 @@ TEST_F(Paths, NamesFromArgumentZero) {
         expectNames(c);
 }
 
-TEST_F(Paths, BareNameIsFoundInCurrentDirectoryFirstThenAlongPath) {
+// Along PATH in order, as exec finds it; a file of that name in the current
+// folder is not what runs, so it is not looked at.
+TEST_F(Paths, BareNameIsFoundAlongPathNotInTheCurrentFolder) {
     makeProgram(root_ / "a", "perchkin-probe");
     makeProgram(root_ / "b", "perchkin-probe");
     setenv("PATH",
@@ -102,8 +104,14 @@ TEST_F(Paths, BareNameIsFoundInCurrentDirectoryFirstThenAlongPath) {
 
     makeProgram(root_ / "cwd", "perchkin-probe");
     initPaths("perchkin-probe");
-    EXPECT_EQ(exePath, (root_ / "cwd" / "perchkin-probe").string());
-    EXPECT_EQ(profilePath, (root_ / "cwd" / "perchkin-probe.ini").string());
+    EXPECT_EQ(exePath, inPath);
+    EXPECT_EQ(profilePath, inPath + ".ini");
+
+    // Not along PATH: the name as it is, relative to the current folder.
+    setenv("PATH", (root_ / "empty").c_str(), 1);
+    initPaths("perchkin-probe");
+    EXPECT_STREQ(exePath, "perchkin-probe");
+    EXPECT_STREQ(profilePath, "perchkin-probe.ini");
 }
 
 TEST_F(Paths, NameWithDirectoryIsNotSearched) {
@@ -152,6 +160,29 @@ TEST_F(Paths, FoundPathThatDoesNotFitFallsBackToTheBareName) {
     initPaths("perchkin");
     EXPECT_STREQ(exePath, "perchkin");
     EXPECT_STREQ(profilePath, "perchkin.ini");
+}
+
+} // namespace
+
+namespace {
+
+// Started through a symbolic link, directly or found along PATH: the names
+// are the real executable's, so the profile lies beside it, not the link.
+TEST_F(Paths, SymbolicLinksLeadToTheRealExecutable) {
+    makeProgram(root_ / "opt/pk", "perchkin");
+    fs::create_directories(root_ / "bin");
+    fs::create_symlink(root_ / "opt/pk/perchkin", root_ / "bin/perchkin");
+    fs::create_symlink("../bin/perchkin", root_ / "cwd/pk"); // a relative link to the link
+    std::string real = (root_ / "opt/pk/perchkin").string();
+    setenv("PATH", (root_ / "bin").c_str(), 1);
+    for (const std::string& argv0 :
+         {std::string("perchkin"), (root_ / "bin/perchkin").string(), std::string("./pk")}) {
+        SCOPED_TRACE(argv0);
+        initPaths(argv0.c_str());
+        EXPECT_EQ(exePath, real);
+        EXPECT_STREQ(appName, "perchkin");
+        EXPECT_EQ(profilePath, real + ".ini");
+    }
 }
 
 } // namespace

@@ -184,3 +184,54 @@ TEST_F(Startup, RunsUntilExitAndTearsEverythingDown) {
 }
 
 } // namespace
+
+namespace {
+
+// Another process of this user already holds the instance on this desktop:
+// one line, code 0, and nothing of the program is made or read.
+TEST_F(Startup, ASecondInstanceSaysSoAndEndsWithZero) {
+    vdHoldInstance("PERCHKIN");
+    readBoxAt(500);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run({"idle"}), EXIT_NORMAL);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "perchkin: Perchkin is already running on this display\n");
+    EXPECT_EQ(box_.shown, 0);
+    EXPECT_EQ(vdTaskEntryCount(), 0u);
+    EXPECT_EQ(hwndHost, NULLHANDLE);
+    EXPECT_EQ(langCount, 0);
+
+    // The first one holds it for as long as it runs.
+    pmUseVirtualDesktop(1024, 768);
+    vdAt(500, [](void*) { WinPostMsg(hwndHost, WM_COMMAND, MPFROMSHORT(IDM_EXIT), 0); }, nullptr);
+    EXPECT_EQ(run({}), EXIT_NORMAL);
+    EXPECT_TRUE(vdInstanceClaimed("PERCHKIN"));
+}
+
+TEST_F(Startup, WithoutADisplayOneLineAndCodeTwo) {
+    const char* display = std::getenv("DISPLAY");
+    std::string saved = display ? display : "";
+    pmUseDisplay();
+    struct Case {
+        const char* display;
+        const char* line;
+    } cases[] = {
+        {nullptr, "perchkin: no display to run on (DISPLAY is not set)\n"},
+        {":9999", "perchkin: cannot open the display \":9999\"\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.display)
+            setenv("DISPLAY", c.display, 1);
+        else
+            unsetenv("DISPLAY");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run({"idle"}), EXIT_WINDOWS);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    }
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+} // namespace

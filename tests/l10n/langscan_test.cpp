@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -145,3 +146,57 @@ TEST(LangScan, OverlongPathsAreRefused) {
 }
 
 } // namespace
+
+// A user's folder before the installed one: its files win over installed
+// files of the same name (case ignored), the rest are merged, sorted and
+// limited together.
+TEST(LangScanDirs, TheFirstFolderWinsAndTheLimitCoversBoth) {
+    LangDir user, installed;
+    user.write("de.txt", "LANG_ENGLISH=Mine\n");
+    user.write("xx.txt", "LANG_ENGLISH=Extra\n");
+    installed.write("DE.txt", "LANG_ENGLISH=German\n");
+    installed.write("en.txt", "LANG_ENGLISH=English\n");
+    installed.write("ja.txt", "LANG_ENGLISH=Japanese\n");
+    std::string dirs[] = {user.dir(), installed.dir()};
+    const char* both[] = {dirs[0].c_str(), dirs[1].c_str()};
+
+    LangEntry table[LANG_MAX] = {};
+    LONG count = langScanDirs(both, 2, table, LANG_MAX);
+    std::vector<std::string> seen;
+    for (LONG i = 0; i < count; i++)
+        seen.push_back(std::string(table[i].name) + "=" + table[i].langEnglish);
+    EXPECT_EQ(seen, (std::vector<std::string>{"de=Mine", "en=English", "ja=Japanese", "xx=Extra"}));
+    EXPECT_EQ(std::string(table[0].path), user.path("de.txt"));
+    langFreeEntries(table, count);
+
+    // Within one folder nothing is shadowed: both spellings stay, as before.
+    installed.write("EN.txt", "LANG_ENGLISH=Shouting\n");
+    const char* one[] = {dirs[1].c_str()};
+    count = langScanDirs(one, 1, table, LANG_MAX);
+    EXPECT_EQ(count, 4);
+    langFreeEntries(table, count);
+
+    // 20 of the user's and 20 installed: 32 in all, sorted as one table.
+    for (int i = 0; i < 20; i++) {
+        user.write("u" + std::to_string(10 + i) + ".txt", "A=1\n");
+        installed.write("i" + std::to_string(10 + i) + ".txt", "A=1\n");
+    }
+    count = langScanDirs(both, 2, table, LANG_MAX);
+    EXPECT_EQ(count, LANG_MAX);
+    LONG users = 0;
+    for (LONG i = 0; i < count; i++) {
+        if (std::string(table[i].path).rfind(user.dir(), 0) == 0) users++;
+        if (i > 0) {
+            EXPECT_LT(strcasecmp(table[i - 1].name, table[i].name), 0);
+        }
+    }
+    EXPECT_EQ(users, 22); // the user's folder is read first, all of it
+    langFreeEntries(table, count);
+
+    // Missing folders and null entries are passed over.
+    const char* odd[] = {nullptr, "/nonexistent/lang/", dirs[0].c_str()};
+    count = langScanDirs(odd, 3, table, LANG_MAX);
+    EXPECT_EQ(count, 22);
+    langFreeEntries(table, count);
+    EXPECT_EQ(langScanDirs(nullptr, 2, table, LANG_MAX), 0);
+}

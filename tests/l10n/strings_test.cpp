@@ -80,10 +80,12 @@ TEST_F(StringTable, BuiltInTextsWithoutLanguages) {
     EXPECT_EQ(text(STR_B_FUNI4), std::string(8, '.'));
     EXPECT_STREQ(stringKeys[STR_MENU_OPTION], "MENU_OPTION");
     EXPECT_STREQ(stringKeys[STR_B_FUNI4], "B_FUNI4");
+    EXPECT_STREQ(stringKeys[STR_ERR_SAVE], "ERR_SAVE");
+    EXPECT_EQ(text(STR_ERR_SAVE), "The settings could not be saved.");
 }
 
 TEST_F(StringTable, IdsOutOfRangeGiveTheEmptyText) {
-    for (StringId id : {-1, 25, 1000, -100000}) {
+    for (StringId id : {StringId(-1), StringId(STRING_COUNT), StringId(1000), StringId(-100000)}) {
         LONG len = 99;
         EXPECT_STREQ(langText(id, &len), "");
         EXPECT_EQ(len, 0);

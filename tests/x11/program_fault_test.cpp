@@ -140,6 +140,34 @@ class Faults : public xtest::ProgramTest {
         }
         return 0;
     }
+    // The box that says a save failed: a managed dialog titled with the
+    // program's name. Closed with Enter; true once it has gone.
+    Window saveBox(int ms = 8000) {
+        Atom list = XInternAtom(desk.dpy, "_NET_CLIENT_LIST", False);
+        Atom name = XInternAtom(desk.dpy, "_NET_WM_NAME", False);
+        Atom utf8 = XInternAtom(desk.dpy, "UTF8_STRING", False);
+        for (long long end = nowMs() + ms; nowMs() < end; poll(nullptr, 0, 20))
+            for (long c : cardinals(DefaultRootWindow(desk.dpy), list, XA_WINDOW)) {
+                XTextProperty text{};
+                XWindowAttributes wa;
+                bool titled = XGetTextProperty(desk.dpy, Window(c), &text, name) && text.value &&
+                              text.encoding == utf8 && std::string(reinterpret_cast<char*>(text.value)) == "perchkin";
+                if (text.value) XFree(text.value);
+                if (titled && XGetWindowAttributes(desk.dpy, Window(c), &wa) && wa.map_state == IsViewable)
+                    return Window(c);
+            }
+        return 0;
+    }
+    bool closeSaveBox() {
+        Window box = saveBox();
+        if (!box || !desk.activate(box)) return false;
+        xdotool({"key", "Return"});
+        for (long long end = nowMs() + 8000; nowMs() < end; poll(nullptr, 0, 20)) {
+            XWindowAttributes wa;
+            if (!XGetWindowAttributes(desk.dpy, box, &wa) || wa.map_state != IsViewable) return true;
+        }
+        return false;
+    }
     std::vector<long> cardinals(Window w, Atom prop, Atom type) {
         std::vector<long> out;
         Atom actual;
@@ -153,9 +181,10 @@ class Faults : public xtest::ProgramTest {
         if (data) XFree(data);
         return out;
     }
-    // Options from the menu, then OK in the dialog: the settings are saved.
-    // The character sits on the dialog while that is active, and comes back.
-    bool optionsOk(std::pair<int, int> place) {
+    // Options from the menu, then OK in the dialog: the settings are saved,
+    // or a box says they could not be (`refused`) and is closed. The character
+    // sits on the dialog while that is active, and comes back.
+    bool optionsOk(std::pair<int, int> place, bool refused = false) {
         if (!openMenu(place)) return false;
         xdotool({"key", "Return"});
         Window d = dialog();
@@ -171,6 +200,7 @@ class Faults : public xtest::ProgramTest {
             frame = parent;
         }
         xdotool({"key", "Return"});
+        if (refused && !closeSaveBox()) return false;
         for (long long end = nowMs() + 8000; nowMs() < end; poll(nullptr, 0, 20)) {
             XWindowAttributes wa;
             if (!XGetWindowAttributes(desk.dpy, frame, &wa) || wa.map_state != IsViewable)
@@ -572,7 +602,8 @@ TEST_F(Faults, AFolderItMayNotWriteCostsOnlyTheSave) {
     XDesktop::Rect f = desk.frameOf(a);
     std::pair<int, int> place{int(f.x + (f.cx - 64) * 35 / 100), perchPlace(a).second};
     ASSERT_TRUE(shows(picture(20), place)) << "does not perch as nobody (alive: " << alive() << ")";
-    ASSERT_TRUE(optionsOk(place));
+    // The refused save is said in a box, then the dialog closes.
+    ASSERT_TRUE(optionsOk(place, true));
     ASSERT_TRUE(alive()) << "ended with " << code;
     EXPECT_EQ(profile(), old);
     // Exit from the menu: the last item, one step up from the first.
@@ -583,7 +614,7 @@ TEST_F(Faults, AFolderItMayNotWriteCostsOnlyTheSave) {
 }
 
 // The profile's name taken by something that is no profile: the program
-// starts, a save is refused, and the thing is left as it was.
+// starts, a save is refused (and said), and the thing is left as it was.
 TEST_F(Faults, AProfileThatIsNoFileIsLeftAlone) {
     Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
@@ -617,6 +648,7 @@ TEST_F(Faults, AProfileThatIsNoFileIsLeftAlone) {
         ASSERT_TRUE(openMenu(place));
         xdotool({"key", "Down", "Right", "Up", "Return"});
         for (long long end = nowMs() + 5000; menuShown() && nowMs() < end;) poll(nullptr, 0, 20);
+        ASSERT_TRUE(closeSaveBox()) << "the refused save was not said";
         ASSERT_TRUE(shows(picture(20), place)) << "not perched after the save (alive: " << alive() << ")";
         kill(pid, SIGTERM);
         EXPECT_EQ(waitExit(5000), 0);
@@ -670,6 +702,7 @@ TEST_F(Faults, StartsBesideAHostileLanguageFolder) {
     ASSERT_TRUE(alive()) << "ended with " << code << " showing the languages";
     desk.savePng((dir.parent_path() / "perchkin-e2e-hostile-languages.png").string());
     xdotool({"key", "Up", "Return"});
+    ASSERT_TRUE(closeSaveBox()) << "the refused save was not said (alive: " << alive() << ")";
     ASSERT_TRUE(shows(picture(20), place)) << "not perched after the switch (alive: " << alive() << ")";
     ASSERT_TRUE(openMenu(place));
     // Exit from the menu: the last item, one step up from the first.

@@ -185,6 +185,14 @@ extern "C" BOOL vdTaskEntryClose(ULONG index) {
     return vd() && vd()->requestClose(index);
 }
 
+extern "C" void vdHoldInstance(PCSZ pszName) {
+    if (vd() && pszName) vd()->heldElsewhere.insert(pszName);
+}
+
+extern "C" BOOL vdInstanceClaimed(PCSZ pszName) {
+    return vd() && pszName && vd()->claimed.count(pszName);
+}
+
 extern "C" ULONG vdQueryPixel(LONG x, LONG y) {
     if (!vd()) return 0;
     Surface s = vd()->composite();

@@ -285,6 +285,12 @@ bool VirtualDesktop::requestClose(size_t taskIndex) {
     return true;
 }
 
+bool VirtualDesktop::claimInstance(const std::string& name) {
+    if (heldElsewhere.count(name)) return false;
+    claimed.insert(name);
+    return true;
+}
+
 // What a window manager puts round a dialog: a border and a title bar with
 // the title, in the platform's light theme.
 void VirtualDesktop::decorate(Surface& s, const Win& w) {

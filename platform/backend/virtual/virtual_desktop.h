@@ -8,6 +8,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
+#include <string>
 
 namespace pm {
 
@@ -34,6 +36,7 @@ class VirtualDesktop : public Backend {
     int64_t now() override { return clock_; }
     bool pollEvent(BackendEvent& ev) override;
     bool wait(int64_t deadline) override;
+    bool claimInstance(const std::string& name) override;
 
     // Scripting, for tests and the demo.
     struct Win {
@@ -79,6 +82,9 @@ class VirtualDesktop : public Backend {
         bool hasIcon;
     };
     std::vector<TaskEntry> taskEntries;
+    // Instance names: held by another (pretended) process, and claimed by us.
+    std::set<std::string> heldElsewhere;
+    std::set<std::string> claimed;
 
     Surface composite() const;
 

@@ -209,6 +209,9 @@ void X11Backend::translate(XEvent& ev) {
         // goes back to being an icon.
         if (taskOwner_.count(ev.xmap.window)) XIconifyWindow(dpy, ev.xmap.window, screen);
         break;
+    case SelectionRequest:
+        refuseSelection(ev.xselectionrequest);
+        break;
     default:
         break;
     }

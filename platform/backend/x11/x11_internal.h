@@ -152,6 +152,7 @@ class X11Backend : public Backend {
     int64_t now() override;
     bool pollEvent(BackendEvent& ev) override;
     bool wait(int64_t deadline) override;
+    bool claimInstance(const std::string& name) override; // x11_instance.cpp
 
     // Shared with the tracker and the helpers of this backend.
     Display* dpy;
@@ -185,6 +186,7 @@ class X11Backend : public Backend {
     void translate(XEvent& ev);
     bool dialogEvent(const XEvent& ev);
     void reportDialog(OurWindow& w);
+    void refuseSelection(const XSelectionRequestEvent& req); // x11_instance.cpp
     void mouseEvent(BackendEvent::Type type, Window w, int xRoot, int yRoot, int button);
     void keyEvent(XKeyEvent& ev);
     void expose(Window xid, int x, int y, int cx, int cy);
@@ -230,6 +232,7 @@ class X11Backend : public Backend {
     // What dialogs share with the task entry: WM_CLASS and the icon.
     std::string className_;
     std::vector<long> iconData_; // _NET_WM_ICON
+    Window instanceOwner_ = 0; // owns the instance selection; goes with the connection
 };
 
 // Interns every atom the backend uses, in one round trip.

@@ -41,6 +41,11 @@ BOOL APIENTRY PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, const voi
 /* Stores a string; pszData NULL deletes the key, pszKey NULL the application. */
 BOOL APIENTRY PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData);
 
+/* Platform extension: the system error number (errno) that made the last
+   failed open or write of a profile fail, for telling the user why; 0 while
+   none has failed. */
+ULONG pmPrfLastErrno(void);
+
 PM_EXTERN_C_END
 
 #endif /* PM_PRF_H */

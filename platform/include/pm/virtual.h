@@ -71,6 +71,11 @@ BOOL vdTaskEntryTitle(ULONG index, PCH pchTitle, ULONG cbTitle);
 BOOL vdTaskEntryHasIcon(ULONG index);
 BOOL vdTaskEntryClose(ULONG index); /* the user picks Close for the entry */
 
+/* Instances (pmWinClaimInstance): another process of this user already
+   holds the name here; whether this process claimed it. */
+void vdHoldInstance(PCSZ pszName);
+BOOL vdInstanceClaimed(PCSZ pszName);
+
 /* The composite image: the desktop, other applications' windows as framed
    rectangles with a title bar, ours with their pixels. */
 ULONG vdQueryPixel(LONG x, LONG y); /* 0x00RRGGBB */

@@ -476,6 +476,13 @@ HWND APIENTRY WinWindowFromPoint(HWND hwnd, const POINTL* pptl, BOOL fChildren);
 BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus);
 HWND APIENTRY WinQueryFocus(HWND hwndDesktop);
 
+/* Platform extension: one running instance per name, display and user.
+   TRUE when this process now holds pszName on the display (or the display
+   cannot tell), FALSE when another process of the same user holds it there.
+   The claim lasts until WinTerminate or the end of the process, however it
+   ends, so a crash leaves nothing behind. */
+BOOL APIENTRY pmWinClaimInstance(HAB hab, PCSZ pszName);
+
 PM_EXTERN_C_END
 
 #endif /* PM_WIN_H */
