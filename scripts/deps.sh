@@ -4,10 +4,13 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libfreetype-dev libfontconfig1-dev libpng-dev
-            libx11-dev libxext-dev libxrender-dev
+            libx11-dev libxext-dev libxinerama-dev libxrender-dev
             fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback fonts-wqy-microhei)
+# The end-to-end suite runs under each window manager and compositor users
+# run, and on a two-monitor Xephyr.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxfixes-dev clang libclang-rt-14-dev
-           xvfb openbox xterm xdotool x11-utils wmctrl dpkg-dev file lintian)
+           xvfb openbox xterm xdotool x11-utils wmctrl dpkg-dev file lintian
+           xcompmgr icewm fluxbox xfwm4 metacity mutter dbus-daemon xserver-xephyr)
 run_pkgs=(xvfb openbox xterm xdotool x11-utils wmctrl)
 package_pkgs=(dpkg-dev file)
 

@@ -132,6 +132,13 @@ class Backend {
         (void)name;
         return true;
     }
+
+    // The monitors that show parts of the desktop, desktop coordinates. A
+    // display that knows of none is one monitor the size of the screen.
+    virtual std::vector<RECTL> monitors() {
+        SIZEL s = screenSize();
+        return {RECTL{0, 0, s.cx, s.cy}};
+    }
 };
 
 // Chooses the backend for WinInitialize: the virtual desktop when a test asked

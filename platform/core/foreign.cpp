@@ -1,6 +1,7 @@
 // Other applications' windows: handles made on demand for the backend's
 // windows, dropped as soon as the backend says the window went away, so a
-// handle to a vanished window fails like a destroyed one.
+// handle to a vanished window fails like a destroyed one. And the monitors
+// the desktop is shown on.
 #include "core/core.h"
 
 namespace pm {
@@ -42,4 +43,29 @@ extern "C" HWND APIENTRY WinQueryActiveWindow(HWND) {
     Core* c = core();
     if (!c) return NULLHANDLE;
     return foreignHandle(c->backend->activeWindow());
+}
+
+extern "C" BOOL APIENTRY WinQueryMonitorRect(HWND, const POINTL* pptl, PRECTL prcl) {
+    Core* c = core();
+    if (!c || !pptl || !prcl) {
+        fail(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    SIZEL s = c->backend->screenSize();
+    *prcl = RECTL{0, 0, s.cx, s.cy};
+    // The one that holds the point, else the one nearest to it.
+    long long best = -1;
+    for (const RECTL& m : c->backend->monitors()) {
+        if (m.xLeft >= m.xRight || m.yBottom >= m.yTop) continue;
+        long long dx = pptl->x < m.xLeft ? m.xLeft - pptl->x : pptl->x >= m.xRight ? pptl->x - m.xRight + 1 : 0;
+        long long dy = pptl->y < m.yBottom ? m.yBottom - pptl->y
+                       : pptl->y >= m.yTop  ? pptl->y - m.yTop + 1
+                                            : 0;
+        long long d = dx * dx + dy * dy;
+        if (best < 0 || d < best) {
+            best = d;
+            *prcl = m;
+        }
+    }
+    return TRUE;
 }

@@ -173,7 +173,8 @@ TEST_F(ProgramDialog, OptionsIsAFocusedFixedDialogThatEscOrCloseLeaveAndEnterSav
             screenshot("x11-options.png");
             // No owner: the character goes on reacting to the mouse meanwhile.
             auto on = perchPlace(dlg);
-            xdotool({"mousemove", std::to_string(on.first + 32), std::to_string(on.second + 119 - 52), "click", "1"});
+            pointAt(on.first + 32, on.second + 119 - 52);
+            xdotool({"click", "1"});
             EXPECT_TRUE(until([&] {
                 return mismatches(xtest::picture(21), on) == 0 || mismatches(xtest::picture(22), on) == 0;
             })) << "no poke while the dialog is open";

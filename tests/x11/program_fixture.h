@@ -12,6 +12,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,7 +130,8 @@ class ProgramTest : public ::testing::Test {
             double r = double(g) / w;
             lo = std::min(lo, r), hi = std::max(hi, r);
         }
-        return hi <= 1.02 && hi - lo <= 0.1;
+        // A shadow darkens, never to black: a black screen is no picture.
+        return hi >= 0 && lo >= 0.2 && hi <= 1.02 && hi - lo <= 0.1;
     }
     bool samePixel(uint32_t got, uint32_t want) const {
         if (got == want) return true;
@@ -182,6 +185,34 @@ class ProgramTest : public ::testing::Test {
         args.insert(args.begin(), "xdotool");
         desk.run(args);
     }
+    // Moves the pointer onto the character's head or chest and waits until
+    // the program shows that it saw it there (its hand pointer), as a user
+    // does before pressing: a move made in the very moment the character
+    // first shows can be taken by a busy window manager and never reach it.
+    void pointAt(int x, int y) {
+        unsigned long before = cursorSerial();
+        for (int tries = 0; tries < 10; ++tries) {
+            // Again and again, from a pel aside: it ends where it was sent.
+            if (tries) xdotool({"mousemove", std::to_string(x + 1), std::to_string(y)});
+            xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+            for (int waited = 0; waited < 300; waited += 10) {
+                unsigned long now = cursorSerial();
+                if (hands.count(now)) return;
+                if (now != before) {
+                    hands.insert(now);
+                    return;
+                }
+                poll(nullptr, 0, 10);
+            }
+        }
+    }
+    unsigned long cursorSerial() {
+        XFixesCursorImage* c = XFixesGetCursorImage(desk.dpy);
+        unsigned long serial = c ? c->cursor_serial : 0;
+        if (c) XFree(c);
+        return serial;
+    }
+    std::set<unsigned long> hands;
 
     XDesktop desk;
     fs::path dir;

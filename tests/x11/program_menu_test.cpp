@@ -73,7 +73,8 @@ TEST_F(ProgramMenu, TheLanguageSubmenuOpensBesideItAndEscClosesLevelByLevel) {
     xdotool({"key", "Escape"});
     EXPECT_TRUE(until([&] { return !shown(menu->id); })) << "the menu stayed";
     // The keyboard and the pointer are free again: the character still reacts.
-    xdotool({"mousemove", std::to_string(place.first + 32), std::to_string(place.second + 119 - 52), "click", "1"});
+    pointAt(place.first + 32, place.second + 119 - 52);
+    xdotool({"click", "1"});
     EXPECT_TRUE(until([&] {
         return mismatches(picture(21), place) == 0 || mismatches(picture(22), place) == 0;
     })) << "no poke after the menu closed";
@@ -105,7 +106,8 @@ TEST_F(ProgramMenu, StrokingShowsTheBalloonOnTheSideFacingTheMiddle) {
         auto desktopThere = grab(bx, by, 160, 104);
         auto before = shownOverrides();
         int hx = place.first + 32, hy = place.second + 10;
-        xdotool({"mousemove", std::to_string(hx), std::to_string(hy), "mousedown", "1"});
+        pointAt(hx, hy);
+        xdotool({"mousedown", "1"});
         for (int i = 0; i < 8; ++i)
             xdotool({"mousemove", std::to_string(hx + (i % 2 ? 4 : -4)), std::to_string(hy + i % 3)});
         xdotool({"mouseup", "1"});

@@ -63,7 +63,8 @@ TEST_F(Program, StrokeAndPokeChangeThePicture) {
     ASSERT_TRUE(shows(picture(20), place));
     // Stroke: hold button 1 on the head (the top rows) and move.
     int hx = place.first + 32, hy = place.second + 10;
-    xdotool({"mousemove", std::to_string(hx), std::to_string(hy), "mousedown", "1"});
+    pointAt(hx, hy);
+    xdotool({"mousedown", "1"});
     for (int i = 0; i < 6; ++i)
         xdotool({"mousemove", std::to_string(hx + (i % 2 ? 4 : -4)), std::to_string(hy + i % 3)});
     xdotool({"mouseup", "1"});
@@ -76,7 +77,8 @@ TEST_F(Program, StrokeAndPokeChangeThePicture) {
     }
     EXPECT_TRUE(stroked);
     // Poke: press the chest.
-    xdotool({"mousemove", std::to_string(place.first + 32), std::to_string(place.second + 119 - 52), "click", "1"});
+    pointAt(place.first + 32, place.second + 119 - 52);
+    xdotool({"click", "1"});
     Picture funi = picture(21), funiBlink = picture(22);
     bool poked = false;
     for (int waited = 0; waited < 12000 && !poked; waited += 20) {

@@ -191,7 +191,8 @@ class ProgramUiTest : public ProgramTest {
         // A dialog just closed may leave its frame there for a moment.
         EXPECT_TRUE(until([&] { return undecoratedAt(px, py); })) << "the character is covered";
         auto before = shownOverrides();
-        xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "3"});
+        pointAt(px, py);
+        xdotool({"click", "3"});
         std::optional<XWin> menu;
         until([&] {
             for (const XWin& w : newOverrides(before))

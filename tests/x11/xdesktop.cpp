@@ -9,10 +9,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -79,7 +81,7 @@ const std::vector<WindowManager>& windowManagers() {
         {"openbox", {"openbox", "--sm-disable"}, {}, false},
         {"openbox-xcompmgr", {"openbox", "--sm-disable"}, {"xcompmgr", "-c"}, true},
         {"icewm", {"icewm"}, {}, false},
-        {"fluxbox", {"fluxbox"}, {}, false},
+        {"fluxbox", {"fluxbox"}, {}, false, {"fbsetbg"}},
         {"xfwm4", {"dbus-run-session", "xfwm4", "--compositor=on"}, {}, true},
         {"metacity", {"metacity", "--sm-disable", "--composite"}, {}, true},
         {"mutter", {"dbus-run-session", "mutter", "--x11", "--replace"}, {}, true},
@@ -115,11 +117,22 @@ bool desktopToolsPresent() { return missingTools().empty(); }
 XDesktop::~XDesktop() { stop(); }
 
 // `group`: the program leads a process group of its own, so that it ends
-// with everything it started (a session bus, say).
-pid_t XDesktop::spawn(const std::vector<std::string>& argv, bool group) {
+// with everything it started (a session bus, say). `pathFirst`: a folder
+// searched before PATH, by it and what it starts.
+pid_t XDesktop::spawn(const std::vector<std::string>& argv, bool group, const std::string& pathFirst) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<std::string> envStore;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (pathFirst.empty() || std::strncmp(*e, "PATH=", 5) != 0) env.push_back(*e);
+    if (!pathFirst.empty()) {
+        const char* path = std::getenv("PATH");
+        envStore.push_back("PATH=" + pathFirst + ":" + (path ? path : "/usr/bin:/bin"));
+        env.push_back(envStore.back().data());
+    }
+    env.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
@@ -131,7 +144,7 @@ pid_t XDesktop::spawn(const std::vector<std::string>& argv, bool group) {
         posix_spawnattr_setpgroup(&attr, 0);
     }
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ);
+    int rc = posix_spawnp(&pid, args[0], &fa, &attr, args.data(), env.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
     return rc == 0 ? pid : 0;
@@ -227,7 +240,19 @@ bool XDesktop::waitFor(bool (*cond)(XDesktop&, void*), void* ctx, int ms) {
 bool XDesktop::startWindowManager() {
     const WindowManager* wm = chosenWindowManager();
     if (!wm) return false;
-    wm_ = spawn(wm->command, true);
+    if (!wm->silenced.empty() && silencedDir_.empty()) {
+        char tmpl[] = "/tmp/perchkin-wm-XXXXXX";
+        if (mkdtemp(tmpl)) silencedDir_ = tmpl;
+        for (const std::string& name : wm->silenced) {
+            std::string stub = silencedDir_ + "/" + name;
+            if (FILE* f = std::fopen(stub.c_str(), "w")) {
+                std::fputs("#!/bin/sh\nexit 0\n", f);
+                std::fclose(f);
+                chmod(stub.c_str(), 0755);
+            }
+        }
+    }
+    wm_ = spawn(wm->command, true, silencedDir_);
     if (!wm_) return false;
     if (!waitFor(
             [](XDesktop& d, void*) {
@@ -298,6 +323,12 @@ void XDesktop::stop() {
     killServer();
     endGroup(compositor_, SIGTERM);
     endGroup(wm_, SIGTERM);
+    if (!silencedDir_.empty()) {
+        for (const WindowManager& wm : windowManagers())
+            for (const std::string& name : wm.silenced) unlink((silencedDir_ + "/" + name).c_str());
+        rmdir(silencedDir_.c_str());
+        silencedDir_.clear();
+    }
 }
 
 Window XDesktop::startTerminal(const std::string& title, int x, int y, int cols, int rows) {
@@ -332,7 +363,17 @@ Window XDesktop::startTerminal(const std::string& title, int x, int y, int cols,
             return false;
         },
         &find);
-    return ok ? find.found : 0;
+    if (!ok) return 0;
+    // Some window managers decorate a moment after they map: wait until the
+    // frame's extents are said, so that a place worked out from them holds.
+    waitFor(
+        [](XDesktop& d, void* ctx) {
+            std::vector<long> e;
+            return cardinals(d.dpy, *static_cast<Window*>(ctx), "_NET_FRAME_EXTENTS", XA_CARDINAL, e) &&
+                   e.size() >= 4;
+        },
+        &find.found, 3000);
+    return find.found;
 }
 
 Window XDesktop::findClient(const std::string& name) {

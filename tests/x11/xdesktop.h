@@ -61,10 +61,12 @@ class XDesktop {
     int width = 0, height = 0;
 
   private:
-    pid_t spawn(const std::vector<std::string>& argv, bool group = false);
+    pid_t spawn(const std::vector<std::string>& argv, bool group = false,
+                const std::string& pathFirst = "");
     bool waitFor(bool (*cond)(XDesktop&, void*), void* ctx, int ms = 30000);
     void endGroup(pid_t& leader, int sig);
     pid_t server_ = 0, wm_ = 0, compositor_ = 0;
+    std::string silencedDir_;
     std::vector<pid_t> pids_;
 };
 
@@ -75,6 +77,9 @@ struct WindowManager {
     std::vector<std::string> command;    // the window manager
     std::vector<std::string> compositor; // a separate compositing manager, if any
     bool composites = false;             // someone owns _NET_WM_CM_S0 once it runs
+    // Helpers it runs that would only bother the tests (a wallpaper setter
+    // that complains in a window of its own): replaced by ones that do nothing.
+    std::vector<std::string> silenced;
 };
 const std::vector<WindowManager>& windowManagers();
 // The one PERCHKIN_TEST_WM names (openbox by default); null for an unknown name.

@@ -203,3 +203,8 @@ extern "C" BOOL vdWritePng(PCSZ path) {
     if (!vd() || !path) return FALSE;
     return writePng(vd()->composite(), path);
 }
+
+extern "C" void vdSetMonitors(const RECTL* prcl, ULONG count) {
+    if (!vd()) return;
+    vd()->monitors_.assign(prcl, prcl ? prcl + count : prcl);
+}

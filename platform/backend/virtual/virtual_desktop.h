@@ -37,6 +37,10 @@ class VirtualDesktop : public Backend {
     bool pollEvent(BackendEvent& ev) override;
     bool wait(int64_t deadline) override;
     bool claimInstance(const std::string& name) override;
+    std::vector<RECTL> monitors() override {
+        return monitors_.empty() ? Backend::monitors() : monitors_;
+    }
+    std::vector<RECTL> monitors_;
 
     // Scripting, for tests and the demo.
     struct Win {

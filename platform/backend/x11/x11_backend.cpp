@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <iterator>
+#include <cstdio>
+#include <cstdlib>
 
 namespace pm {
 namespace x11 {
@@ -80,7 +82,7 @@ X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
     direct32_ = visual_->c_class == TrueColor && depth_ >= 24 && visual_->red_mask == 0xFF0000 &&
                 visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
     internAtoms(dpy, atoms);
-    selectEvents(root, PropertyChangeMask | SubstructureNotifyMask);
+    selectEvents(root, PropertyChangeMask | SubstructureNotifyMask | StructureNotifyMask);
     tracker_.start();
     current = this;
 }
@@ -161,6 +163,10 @@ bool X11Backend::foreignInfo(NativeId id, ForeignInfo& info) {
 }
 
 void X11Backend::translate(XEvent& ev) {
+    if (ev.type == ConfigureNotify && ev.xconfigure.window == root) {
+        screenChanged(ev.xconfigure);
+        return;
+    }
     if (dialogEvent(ev)) return;
     if (tracker_.handle(ev, queue_)) return;
     switch (ev.type) {
@@ -230,6 +236,7 @@ void X11Backend::mouseEvent(BackendEvent::Type type, Window w, int xRoot, int yR
     }
     pointer_ = be.pos;
     pointerKnown_ = true;
+    if (getenv("PKDEBUG")) fprintf(stderr, "mouse %d xwin %lx -> %lx at %ld,%ld grabbed %d\n", int(type), w, (unsigned long)be.window, be.pos.x, be.pos.y, int(grabbed_));
     queue_.push_back(be);
 }
 

@@ -149,6 +149,7 @@ class X11Backend : public Backend {
     bool foreignInfo(NativeId id, ForeignInfo& info) override;
     void setTaskEntry(NativeId owner, const std::string& title, const CursorImage* icon) override;
     void removeTaskEntry(NativeId owner) override;
+    std::vector<RECTL> monitors() override;
     int64_t now() override;
     bool pollEvent(BackendEvent& ev) override;
     bool wait(int64_t deadline) override;
@@ -184,6 +185,7 @@ class X11Backend : public Backend {
 
   private:
     void translate(XEvent& ev);
+    void screenChanged(const XConfigureEvent& c);
     bool dialogEvent(const XEvent& ev);
     void reportDialog(OurWindow& w);
     void refuseSelection(const XSelectionRequestEvent& req); // x11_instance.cpp
@@ -232,6 +234,8 @@ class X11Backend : public Backend {
     // What dialogs share with the task entry: WM_CLASS and the icon.
     std::string className_;
     std::vector<long> iconData_; // _NET_WM_ICON
+    std::vector<RECTL> monitors_;
+    bool monitorsKnown_ = false;
     Window instanceOwner_ = 0; // owns the instance selection; goes with the connection
 };
 

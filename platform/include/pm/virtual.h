@@ -46,6 +46,10 @@ BOOL vdDestroyForeign(ULONG id);
 /* The window handle that the window manager gives for a foreign window. */
 HWND vdForeignWindow(ULONG id);
 
+/* The monitors the desktop is shown on, desktop coordinates; none (the
+   default) is one monitor the size of the screen. */
+void vdSetMonitors(const RECTL* prcl, ULONG count);
+
 /* Input, in desktop coordinates. Buttons are 1 to 3. */
 void vdMovePointer(LONG x, LONG y);
 void vdPressButton(LONG button);

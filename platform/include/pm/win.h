@@ -422,6 +422,10 @@ BOOL APIENTRY WinIsWindowVisible(HWND hwnd);
 BOOL APIENTRY WinIsWindowShowing(HWND hwnd);
 BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt);
 HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);
+/* The monitor that shows a desktop point (the nearest one when none does):
+   its rectangle in desktop coordinates. A desktop on one screen is one
+   monitor the size of the screen. */
+BOOL APIENTRY WinQueryMonitorRect(HWND hwndDesktop, const POINTL* pptl, PRECTL prcl);
 LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 
 #define SV_CXSCREEN 20
