@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -101,6 +102,10 @@ std::optional<std::string> queryBytes(const Profile& p, PCSZ app, PCSZ key) {
 
 extern "C" HINI APIENTRY PrfOpenProfile(HAB, PCSZ pszFileName) {
     if (!pszFileName || !*pszFileName) return NULLHANDLE;
+    // A save killed mid-write leaves its temporary file; the first open of a
+    // profile in a run (at start-up) clears such leftovers away.
+    static std::set<std::string> tidied;
+    if (tidied.insert(pszFileName).second) pm::prf::removeStaleTemporaries(pszFileName);
     auto p = std::make_unique<Profile>();
     p->path = pszFileName;
     std::optional<Store> s = load(p->path, p->readOnly);
