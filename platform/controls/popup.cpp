@@ -2,6 +2,8 @@
 // a nested message loop until an item is chosen or the menu is dismissed.
 // The outermost menu holds the capture (and the pointer and keyboard grabs),
 // so it receives all input and routes it to the open level under the pointer.
+// Without the grabs a click outside or Esc would never reach it: a menu that
+// cannot have them soon closes rather than stay open beyond reach.
 #include "controls/controls.h"
 #include "controls/menu_internal.h"
 
@@ -14,6 +16,11 @@
 namespace pm {
 namespace {
 constexpr LONG kMotion = 4; // pels the pointer moves before a release selects
+// Another client may hold a grab for a moment (a key being repeated): the
+// menu asks again this often, for this long, before it gives up.
+constexpr ULONG kGrabRetryTimer = 0x7F01;
+constexpr ULONG kGrabRetryMs = 25;
+constexpr int64_t kGrabPatienceMs = 300;
 
 struct Tracker {
     bool active = false;
@@ -30,6 +37,9 @@ struct Tracker {
     USHORT chosen = 0;
     bool haveChoice = false;
     bool byMouse = false;
+    bool keyboardGrabbed = false;
+    int64_t ungrabbedSince = -1; // when the menu last found a grab missing, -1 while it has both
+    NativeId activeAtOpen = 0;
 };
 Tracker t;
 
@@ -260,9 +270,38 @@ void key(MPARAM mp1, MPARAM mp2) {
     }
 }
 
+// After every message of the menu's loop: the menu must hold the capture and
+// both grabs. A grab another client holds is asked for again for a moment;
+// the menu closes when that does not help, at once when the active window
+// changes meanwhile (the character moves on), and at once when a window of
+// ours took the capture.
+void checkGrabs() {
+    Core* c = core();
+    if (!c || !t.active || t.done || !t.root) return;
+    if (c->capture != t.root) {
+        t.done = true;
+        return;
+    }
+    bool pointer = regrabPointer();
+    if (!t.keyboardGrabbed) t.keyboardGrabbed = c->backend->grabKeyboard(true);
+    if (pointer && t.keyboardGrabbed) {
+        if (t.ungrabbedSince >= 0) WinStopTimer(c->hab, t.root, kGrabRetryTimer);
+        t.ungrabbedSince = -1;
+        return;
+    }
+    int64_t now = c->backend->now();
+    if (t.ungrabbedSince < 0) {
+        t.ungrabbedSince = now;
+        WinStartTimer(c->hab, t.root, kGrabRetryTimer, kGrabRetryMs);
+    }
+    if (now - t.ungrabbedSince >= kGrabPatienceMs || c->backend->activeWindow() != t.activeAtOpen)
+        t.done = true;
+}
+
 void endTracking() {
     closeFrom(0);
     Core* c = core();
+    if (c && t.root && t.ungrabbedSince >= 0) WinStopTimer(c->hab, t.root, kGrabRetryTimer);
     if (c && t.root && c->capture == t.root) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     if (c) c->backend->grabKeyboard(false);
     if (WinQueryFocus(HWND_DESKTOP) == t.root || !WinQueryFocus(HWND_DESKTOP))
@@ -351,12 +390,14 @@ extern "C" BOOL APIENTRY WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwnd
     t.oldFocus = WinQueryFocus(HWND_DESKTOP);
     WinSetFocus(HWND_DESKTOP, hwndMenu);
     WinSetCapture(HWND_DESKTOP, hwndMenu);
-    c->backend->grabKeyboard(true);
+    t.keyboardGrabbed = c->backend->grabKeyboard(true);
+    t.activeAtOpen = c->backend->activeWindow();
     if (hwndOwner)
         WinSendMsg(hwndOwner, WM_INITMENU, MPFROMSHORT(WinQueryWindowUShort(hwndMenu, QWS_ID)),
                    MPFROMHWND(hwndMenu));
 
-    runModalLoop(&t.done);
+    checkGrabs();
+    runModalLoop(&t.done, checkGrabs);
     bool chosen = t.haveChoice;
     USHORT id = t.chosen;
     bool byMouse = t.byMouse;

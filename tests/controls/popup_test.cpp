@@ -186,6 +186,101 @@ TEST_F(Popup, KeyboardMovesChoosesAndFollowsMnemonics) {
     }
 }
 
+// Another client holds a grab as the menu opens. The menu asks again for a
+// moment: a grab let go meanwhile makes it work as usual; one held on makes
+// it close without a command, its capture and grabs given back.
+TEST_F(Popup, AMenuWithoutItsGrabsWaitsAMomentThenCloses) {
+    struct Case {
+        const char* name;
+        void (*hold)(ULONG until);
+        ULONG heldFor;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"pointer held a moment", vdHoldPointerGrab, 100, true},
+        {"keyboard held a moment", vdHoldKeyboardGrab, 100, true},
+        {"pointer held on", vdHoldPointerGrab, 60000, false},
+        {"keyboard held on", vdHoldKeyboardGrab, 60000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.hold(vdNow() + c.heldFor);
+        bool shownWhileWaiting = false, grabsWhileWaiting = true;
+        bool shownLater = false, grabsLater = false;
+        after(50, [&] {
+            shownWhileWaiting = WinIsWindowVisible(menu);
+            grabsWhileWaiting = vdPointerGrabbed() && vdKeyboardGrabbed();
+        });
+        after(400, [&] {
+            shownLater = WinIsWindowVisible(menu);
+            grabsLater = vdPointerGrabbed() && vdKeyboardGrabbed();
+            if (c.stays) {
+                key(VK_DOWN);
+                key(VK_DOWN);
+                key(VK_ENTER);
+            }
+        });
+        ULONG opened = vdNow();
+        USHORT command = popup(400, 300);
+        ULONG closed = vdNow();
+        vdRunFor(500);
+        EXPECT_TRUE(shownWhileWaiting);
+        EXPECT_FALSE(grabsWhileWaiting);
+        EXPECT_EQ(shownLater, c.stays);
+        EXPECT_EQ(grabsLater, c.stays);
+        EXPECT_EQ(command, c.stays ? 34 : 0);
+        if (!c.stays) {
+            EXPECT_LE(closed - opened, 400u) << "the menu waited too long";
+        }
+        EXPECT_FALSE(WinIsWindowVisible(menu));
+        EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+        EXPECT_FALSE(vdPointerGrabbed());
+        EXPECT_FALSE(vdKeyboardGrabbed());
+        c.hold(0);
+    }
+}
+
+// A menu that cannot have its input closes at once when the active window
+// changes (the character moves on and would leave it behind), and any open
+// menu closes when a window of ours takes the capture from it.
+TEST_F(Popup, AMenuThatLosesItsInputClosesAtOnce) {
+    ULONG editor = vdCreateForeign("Editor", 100, 100, 300, 200);
+    ULONG other = vdCreateForeign("Other", 420, 100, 300, 200);
+    vdActivate(editor);
+    vdHoldPointerGrab(vdNow() + 60000);
+    bool shown = false;
+    after(50, [&] {
+        shown = WinIsWindowVisible(menu);
+        vdActivate(other);
+    });
+    after(1000, [] { key(VK_ESC); }); // were it still open
+    ULONG opened = vdNow();
+    EXPECT_EQ(popup(400, 300), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_LT(vdNow() - opened, 100u) << "it waited out its patience";
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+    vdHoldPointerGrab(0);
+
+    // The owner takes the capture while it handles a message.
+    answer() = [this](HWND, ULONG msg, MPARAM, MPARAM, MRESULT&) {
+        if (msg == WM_USER) WinSetCapture(HWND_DESKTOP, owner);
+        return msg == WM_USER;
+    };
+    after(50, [&] {
+        shown = WinIsWindowVisible(menu) && vdPointerGrabbed();
+        WinPostMsg(owner, WM_USER, 0, 0);
+    });
+    after(1000, [] { key(VK_ESC); });
+    opened = vdNow();
+    EXPECT_EQ(popup(400, 300), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_LT(vdNow() - opened, 100u) << "it stayed open without the capture";
+    EXPECT_FALSE(WinIsWindowVisible(menu));
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), owner);
+    EXPECT_FALSE(vdKeyboardGrabbed());
+    WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+}
+
 TEST_F(Popup, DisabledItemsCannotBeChosen) {
     WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(34, FALSE),
                MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
