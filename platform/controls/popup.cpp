@@ -85,8 +85,11 @@ void openSubmenu(size_t level, int index, bool selectFirst) {
     SWP swp;
     WinQueryWindowPos(sub, &swp);
     SIZEL s = screen();
+    // Beside the menu, on its right if it fits there, else on its left, and
+    // where neither side has room, as far over as the screen allows.
     LONG x = parent.xRight - 3;
-    if (x + swp.cx > s.cx) x = std::max<LONG>(0, parent.xLeft - swp.cx + 3);
+    if (x + swp.cx > s.cx) x = parent.xLeft - swp.cx + 3;
+    if (x < 0) x = std::clamp<LONG>(parent.xRight - 3, 0, std::max<LONG>(0, s.cx - swp.cx));
     // The submenu's first item lines up with the item that opens it.
     LONG y = parent.yBottom + itemRect.yTop + 5 - swp.cy;
     y = std::clamp<LONG>(y, 0, std::max<LONG>(0, s.cy - swp.cy));
@@ -219,6 +222,32 @@ void moveSelection(HWND menu, int step) {
     }
 }
 
+// Left and right in a menu of several columns: to the item of the next
+// column over whose middle is nearest in height. False when there is none.
+bool moveAcross(HWND menu, int direction) {
+    MenuData* d = menuData(menu);
+    int at = menuHot(menu);
+    if (!d || at < 0) return false;
+    const RECTL& from = d->items[size_t(at)].rect;
+    LONG column = -1, bestDistance = 0;
+    int best = -1;
+    for (size_t i = 0; i < d->items.size(); ++i) {
+        const RECTL& r = d->items[i].rect;
+        bool beyond = direction > 0 ? r.xLeft > from.xLeft : r.xLeft < from.xLeft;
+        if (!beyond || !menuItemSelectable(d->items[i])) continue;
+        bool nearer = column < 0 || (direction > 0 ? r.xLeft < column : r.xLeft > column);
+        LONG distance = std::labs((r.yBottom + r.yTop) - (from.yBottom + from.yTop));
+        if (nearer || (r.xLeft == column && distance < bestDistance)) {
+            column = r.xLeft;
+            best = int(i);
+            bestDistance = distance;
+        }
+    }
+    if (best < 0) return false;
+    menuSetHot(menu, best);
+    return true;
+}
+
 void key(MPARAM mp1, MPARAM mp2) {
     USHORT fs = SHORT1FROMMP(mp1);
     if (fs & KC_KEYUP) return;
@@ -238,11 +267,17 @@ void key(MPARAM mp1, MPARAM mp2) {
         case VK_DOWN:
             moveSelection(menu, +1);
             return;
-        case VK_RIGHT:
-            if (int hot = menuHot(menu); hot >= 0) openSubmenu(level, hot, true);
+        case VK_RIGHT: {
+            int hot = menuHot(menu);
+            MenuData* d = menuData(menu);
+            if (hot >= 0 && d && d->items[size_t(hot)].sub)
+                openSubmenu(level, hot, true);
+            else
+                moveAcross(menu, +1);
             return;
+        }
         case VK_LEFT:
-            if (level > 0) closeFrom(level);
+            if (!moveAcross(menu, -1) && level > 0) closeFrom(level);
             return;
         case VK_ENTER:
         case VK_NEWLINE:
