@@ -261,6 +261,7 @@ TEST_F(Popup, AMenuThatLosesItsInputClosesAtOnce) {
     EXPECT_LT(vdNow() - opened, 100u) << "it waited out its patience";
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
     vdHoldPointerGrab(0);
+    vdRunFor(1000); // the spare Esc goes nowhere
 
     // The owner takes the capture while it handles a message.
     answer() = [this](HWND, ULONG msg, MPARAM, MPARAM, MRESULT&) {
@@ -280,6 +281,7 @@ TEST_F(Popup, AMenuThatLosesItsInputClosesAtOnce) {
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), owner);
     EXPECT_FALSE(vdKeyboardGrabbed());
     WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    vdRunFor(1000);
 }
 
 // A submenu taller than the screen goes into columns side by side; every
