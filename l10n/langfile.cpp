@@ -16,8 +16,8 @@ namespace {
 
 // Language files are a few kilobytes. Parsing costs many times the file's size
 // in memory (a short line becomes a pair of heap blocks), so anything larger
-// than this is taken as not fitting into memory and left out.
-constexpr int64_t maxFileSize = 1 << 20;
+// than LANG_FILE_MAX is taken as not fitting into memory and left out.
+constexpr int64_t maxFileSize = LANG_FILE_MAX;
 
 // Reads a whole regular file. Opened without blocking so that a FIFO or a
 // device that slipped in under a .txt name is refused instead of waited on.

@@ -10,6 +10,7 @@
 #define LANG_PATH_SIZE 260 /* directory, pattern and file path buffers */
 #define LANG_ENGLISH_SIZE 64
 #define LANG_FONT_SIZE 256
+#define LANG_FILE_MAX (1L << 20) /* larger files are left out */
 
 typedef struct _LangPair {
     char* key;   /* heap copy, ASCII letters upper-cased, NUL-terminated */
@@ -32,7 +33,8 @@ extern LangEntry langTable[LANG_MAX];
 extern LONG langCount;
 
 /* Loads every regular "*.txt" file of directory (which ends in '/' or '\')
-   into table, at most max of them, sorted by name; returns how many. */
+   that holds at least one key into table, at most max of them, sorted by
+   name; returns how many. */
 LONG langScan(const char* directory, LangEntry* table, LONG max);
 
 /* The same over several directories, in order: a file whose name an earlier

@@ -43,7 +43,9 @@ bool loadFound(LangEntry* entry, const char* directory, size_t dirLen, const cha
     std::memcpy(entry->path + dirLen, found, foundLen);
     entry->path[dirLen + foundLen] = '\0';
 
-    if (langParseFile(entry)) return true;
+    // A file without a single key is no language (a stray note, junk): it
+    // must not take one of the few places from the real ones.
+    if (langParseFile(entry) && entry->pairCount > 0) return true;
     langFreeEntries(entry, 1);
     return false;
 }

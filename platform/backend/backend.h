@@ -100,9 +100,10 @@ class Backend {
 
     // Pointer. A null image is the desktop's standard arrow.
     virtual void setCursor(const CursorImage* image) = 0;
-    virtual void grabPointer(bool grab) = 0;
+    // A grab fails (false) while another client holds it; letting go never does.
+    virtual bool grabPointer(bool grab) = 0;
     // All keys come to us while grabbed (an open menu has no focus of its own).
-    virtual void grabKeyboard(bool grab) = 0;
+    virtual bool grabKeyboard(bool grab) = 0;
     virtual POINTL pointerPos() = 0;
     virtual void setPointerPos(POINTL pos) = 0;
 

@@ -4,6 +4,7 @@
 #include "controls/controls.h"
 #include "controls/menu_internal.h"
 
+#include "core/core.h"
 #include "gpi/text_internal.h"
 
 #include <algorithm>
@@ -383,11 +384,13 @@ HWND menuNotifyTarget(HWND hwnd) {
     return NULLHANDLE;
 }
 
+// Items go down in columns: a new one starts at an item styled MIS_BREAK and
+// wherever the next item would make the menu taller than the screen, so a
+// long menu (many languages) is never cut off. Columns share one width.
 void menuLayout(HWND hwnd) {
     MenuData* d = menuData(hwnd);
     if (!d) return;
     std::vector<SIZEL> sizes;
-    LONG width = kMinWidth, height = 2 * (kBorder + kInset);
     for (size_t i = 0; i < d->items.size(); ++i) {
         MenuEntry e = d->items[i];
         SIZEL s{0, textItemHeight()};
@@ -412,15 +415,31 @@ void menuLayout(HWND hwnd) {
             if (tab != std::string::npos) w += 32 + textWidth(shown.substr(tab + 1), e.codepage);
             s.cx = kTextX + w + 32;
         }
-        width = std::max(width, s.cx + 2 * (kBorder + kInset));
-        height += s.cy;
         sizes.push_back(s);
     }
-    LONG top = height - kBorder - kInset;
+
+    constexpr LONG kEdge = kBorder + kInset;
+    Core* c = core();
+    const LONG room = c ? c->backend->screenSize().cy - 2 * kEdge : 0;
+    std::vector<int> column(sizes.size()); // each item's column
+    std::vector<LONG> used(1, 0);          // the height taken in each column
+    LONG itemWidth = kMinWidth - 2 * kEdge;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        bool wanted = (d->items[i].style & MIS_BREAK) && i > 0;
+        bool full = room > 0 && used.back() > 0 && used.back() + sizes[i].cy > room;
+        if (wanted || full) used.push_back(0);
+        column[i] = int(used.size() - 1);
+        used.back() += sizes[i].cy;
+        itemWidth = std::max(itemWidth, sizes[i].cx);
+    }
+    LONG width = LONG(used.size()) * itemWidth + 2 * kEdge;
+    LONG height = *std::max_element(used.begin(), used.end()) + 2 * kEdge;
+    std::vector<LONG> top(used.size(), height - kEdge);
     for (size_t i = 0; i < d->items.size() && i < sizes.size(); ++i) {
-        d->items[i].rect =
-            RECTL{kBorder + kInset, top - sizes[i].cy, width - kBorder - kInset, top};
-        top -= sizes[i].cy;
+        LONG x = kEdge + column[i] * itemWidth;
+        LONG& y = top[size_t(column[i])];
+        d->items[i].rect = RECTL{x, y - sizes[i].cy, x + itemWidth, y};
+        y -= sizes[i].cy;
     }
     d->laidOut = true;
     SWP swp;

@@ -2,6 +2,8 @@
 // a nested message loop until an item is chosen or the menu is dismissed.
 // The outermost menu holds the capture (and the pointer and keyboard grabs),
 // so it receives all input and routes it to the open level under the pointer.
+// Without the grabs a click outside or Esc would never reach it: a menu that
+// cannot have them soon closes rather than stay open beyond reach.
 #include "controls/controls.h"
 #include "controls/menu_internal.h"
 
@@ -14,6 +16,11 @@
 namespace pm {
 namespace {
 constexpr LONG kMotion = 4; // pels the pointer moves before a release selects
+// Another client may hold a grab for a moment (a key being repeated): the
+// menu asks again this often, for this long, before it gives up.
+constexpr ULONG kGrabRetryTimer = 0x7F01;
+constexpr ULONG kGrabRetryMs = 25;
+constexpr int64_t kGrabPatienceMs = 300;
 
 struct Tracker {
     bool active = false;
@@ -30,6 +37,9 @@ struct Tracker {
     USHORT chosen = 0;
     bool haveChoice = false;
     bool byMouse = false;
+    bool keyboardGrabbed = false;
+    int64_t ungrabbedSince = -1; // when the menu last found a grab missing, -1 while it has both
+    NativeId activeAtOpen = 0;
 };
 Tracker t;
 
@@ -75,8 +85,11 @@ void openSubmenu(size_t level, int index, bool selectFirst) {
     SWP swp;
     WinQueryWindowPos(sub, &swp);
     SIZEL s = screen();
+    // Beside the menu, on its right if it fits there, else on its left, and
+    // where neither side has room, as far over as the screen allows.
     LONG x = parent.xRight - 3;
-    if (x + swp.cx > s.cx) x = std::max<LONG>(0, parent.xLeft - swp.cx + 3);
+    if (x + swp.cx > s.cx) x = parent.xLeft - swp.cx + 3;
+    if (x < 0) x = std::clamp<LONG>(parent.xRight - 3, 0, std::max<LONG>(0, s.cx - swp.cx));
     // The submenu's first item lines up with the item that opens it.
     LONG y = parent.yBottom + itemRect.yTop + 5 - swp.cy;
     y = std::clamp<LONG>(y, 0, std::max<LONG>(0, s.cy - swp.cy));
@@ -209,6 +222,32 @@ void moveSelection(HWND menu, int step) {
     }
 }
 
+// Left and right in a menu of several columns: to the item of the next
+// column over whose middle is nearest in height. False when there is none.
+bool moveAcross(HWND menu, int direction) {
+    MenuData* d = menuData(menu);
+    int at = menuHot(menu);
+    if (!d || at < 0) return false;
+    const RECTL& from = d->items[size_t(at)].rect;
+    LONG column = -1, bestDistance = 0;
+    int best = -1;
+    for (size_t i = 0; i < d->items.size(); ++i) {
+        const RECTL& r = d->items[i].rect;
+        bool beyond = direction > 0 ? r.xLeft > from.xLeft : r.xLeft < from.xLeft;
+        if (!beyond || !menuItemSelectable(d->items[i])) continue;
+        bool nearer = column < 0 || (direction > 0 ? r.xLeft < column : r.xLeft > column);
+        LONG distance = std::labs((r.yBottom + r.yTop) - (from.yBottom + from.yTop));
+        if (nearer || (r.xLeft == column && distance < bestDistance)) {
+            column = r.xLeft;
+            best = int(i);
+            bestDistance = distance;
+        }
+    }
+    if (best < 0) return false;
+    menuSetHot(menu, best);
+    return true;
+}
+
 void key(MPARAM mp1, MPARAM mp2) {
     USHORT fs = SHORT1FROMMP(mp1);
     if (fs & KC_KEYUP) return;
@@ -228,11 +267,17 @@ void key(MPARAM mp1, MPARAM mp2) {
         case VK_DOWN:
             moveSelection(menu, +1);
             return;
-        case VK_RIGHT:
-            if (int hot = menuHot(menu); hot >= 0) openSubmenu(level, hot, true);
+        case VK_RIGHT: {
+            int hot = menuHot(menu);
+            MenuData* d = menuData(menu);
+            if (hot >= 0 && d && d->items[size_t(hot)].sub)
+                openSubmenu(level, hot, true);
+            else
+                moveAcross(menu, +1);
             return;
+        }
         case VK_LEFT:
-            if (level > 0) closeFrom(level);
+            if (!moveAcross(menu, -1) && level > 0) closeFrom(level);
             return;
         case VK_ENTER:
         case VK_NEWLINE:
@@ -260,9 +305,38 @@ void key(MPARAM mp1, MPARAM mp2) {
     }
 }
 
+// After every message of the menu's loop: the menu must hold the capture and
+// both grabs. A grab another client holds is asked for again for a moment;
+// the menu closes when that does not help, at once when the active window
+// changes meanwhile (the character moves on), and at once when a window of
+// ours took the capture.
+void checkGrabs() {
+    Core* c = core();
+    if (!c || !t.active || t.done || !t.root) return;
+    if (c->capture != t.root) {
+        t.done = true;
+        return;
+    }
+    bool pointer = regrabPointer();
+    if (!t.keyboardGrabbed) t.keyboardGrabbed = c->backend->grabKeyboard(true);
+    if (pointer && t.keyboardGrabbed) {
+        if (t.ungrabbedSince >= 0) WinStopTimer(c->hab, t.root, kGrabRetryTimer);
+        t.ungrabbedSince = -1;
+        return;
+    }
+    int64_t now = c->backend->now();
+    if (t.ungrabbedSince < 0) {
+        t.ungrabbedSince = now;
+        WinStartTimer(c->hab, t.root, kGrabRetryTimer, kGrabRetryMs);
+    }
+    if (now - t.ungrabbedSince >= kGrabPatienceMs || c->backend->activeWindow() != t.activeAtOpen)
+        t.done = true;
+}
+
 void endTracking() {
     closeFrom(0);
     Core* c = core();
+    if (c && t.root && t.ungrabbedSince >= 0) WinStopTimer(c->hab, t.root, kGrabRetryTimer);
     if (c && t.root && c->capture == t.root) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     if (c) c->backend->grabKeyboard(false);
     if (WinQueryFocus(HWND_DESKTOP) == t.root || !WinQueryFocus(HWND_DESKTOP))
@@ -351,12 +425,14 @@ extern "C" BOOL APIENTRY WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwnd
     t.oldFocus = WinQueryFocus(HWND_DESKTOP);
     WinSetFocus(HWND_DESKTOP, hwndMenu);
     WinSetCapture(HWND_DESKTOP, hwndMenu);
-    c->backend->grabKeyboard(true);
+    t.keyboardGrabbed = c->backend->grabKeyboard(true);
+    t.activeAtOpen = c->backend->activeWindow();
     if (hwndOwner)
         WinSendMsg(hwndOwner, WM_INITMENU, MPFROMSHORT(WinQueryWindowUShort(hwndMenu, QWS_ID)),
                    MPFROMHWND(hwndMenu));
 
-    runModalLoop(&t.done);
+    checkGrabs();
+    runModalLoop(&t.done, checkGrabs);
     bool chosen = t.haveChoice;
     USHORT id = t.chosen;
     bool byMouse = t.byMouse;

@@ -97,6 +97,7 @@ struct Core {
 
     // Input.
     HWND capture = NULLHANDLE;
+    bool pointerGrabbed = false; // the display gives us the pointer for the capture
     HWND focus = NULLHANDLE;
     HPOINTER arrow = NULLHANDLE;
     HPOINTER currentPointer = NULLHANDLE;
@@ -146,8 +147,9 @@ void purgeMessages(HWND hwnd);
 bool nextMessage(QMSG& q, HWND hwndFilter, ULONG first, ULONG last, bool remove, bool wait,
                  int64_t horizon);
 // Runs a nested loop until *done is true or WM_QUIT arrives (which is left in
-// the queue for the outer loop). Returns false on WM_QUIT.
-bool runModalLoop(const bool* done);
+// the queue for the outer loop); `after` runs after each message. Returns
+// false on WM_QUIT.
+bool runModalLoop(const bool* done, void (*after)() = nullptr);
 // Dispatches until the clock reaches `until` (virtual desktop) or nothing can wake.
 void runUntil(int64_t until);
 void runUntilIdle();
@@ -170,6 +172,9 @@ void dropPaintSpaces(HWND hwnd);
 // Input.
 void handleBackendEvent(const BackendEvent& ev);
 void forgetInputWindow(HWND hwnd);
+// Asks the display again for the pointer while a window has the capture but
+// another client held the grab; true when the grab is ours.
+bool regrabPointer();
 
 // Pointers.
 void createSystemPointers();

@@ -165,10 +165,18 @@ void handleBackendEvent(const BackendEvent& ev) {
     }
 }
 
+bool regrabPointer() {
+    Core* c = core();
+    if (!c || !c->capture) return false;
+    if (!c->pointerGrabbed) c->pointerGrabbed = c->backend->grabPointer(true);
+    return c->pointerGrabbed;
+}
+
 void forgetInputWindow(HWND hwnd) {
     Core* c = core();
     if (c->capture == hwnd) {
         c->capture = NULLHANDLE;
+        c->pointerGrabbed = false;
         c->backend->grabPointer(false);
     }
     if (c->focus == hwnd) c->focus = NULLHANDLE;
@@ -187,10 +195,13 @@ extern "C" BOOL APIENTRY WinSetCapture(HWND, HWND hwnd) {
     if (hwnd == NULLHANDLE) {
         if (c->capture) c->backend->grabPointer(false);
         c->capture = NULLHANDLE;
+        c->pointerGrabbed = false;
         return TRUE;
     }
     if (!findWindow(hwnd)) return FALSE;
-    if (!c->capture) c->backend->grabPointer(true);
+    // Without the grab (another client holds it) the capture still takes
+    // every event over our own windows; regrabPointer tries again.
+    if (!c->capture || !c->pointerGrabbed) c->pointerGrabbed = c->backend->grabPointer(true);
     c->capture = hwnd;
     return TRUE;
 }

@@ -77,7 +77,7 @@ bool nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool remov
     }
 }
 
-bool runModalLoop(const bool* done) {
+bool runModalLoop(const bool* done, void (*after)()) {
     QMSG q;
     while (!*done) {
         if (!core() || !nextMessage(q, NULLHANDLE, 0, 0, true, true, -1)) return false;
@@ -86,6 +86,7 @@ bool runModalLoop(const bool* done) {
             return false;
         }
         WinDispatchMsg(core()->hab, &q);
+        if (after && core()) after();
     }
     return true;
 }

@@ -1,18 +1,24 @@
 #include "prf/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace pm::prf {
 namespace {
 
-constexpr off_t kMaxProfileSize = 16 << 20;
 long writeFault = -1;
 
 struct Fd {
@@ -54,6 +60,71 @@ std::string targetOf(const std::string& path) {
     return path;
 }
 
+std::string directoryOf(const std::string& target) {
+    size_t slash = target.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+}
+
+// Temporary names: "<file>.tmp-<pid>-XXXXXX", the pid of the writer and
+// mkstemp's six letters. Earlier versions wrote "<file>.tmp-XXXXXX".
+constexpr char kTempInfix[] = ".tmp-";
+constexpr size_t kRandomLetters = 6;
+
+bool randomLetters(const char* s, size_t n) {
+    if (n != kRandomLetters) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+// When a process started, to the second; false when that cannot be told.
+bool processStart(pid_t pid, time_t& out) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    size_t paren = line.rfind(')'); // the command name may hold anything
+    if (paren == std::string::npos) return false;
+    std::istringstream fields(line.substr(paren + 1));
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int i = 3; i <= 22 && fields >> field; ++i)
+        if (i == 22) ticks = std::strtoull(field.c_str(), nullptr, 10);
+    std::ifstream all("/proc/stat");
+    long long boot = -1;
+    while (std::getline(all, line))
+        if (line.rfind("btime ", 0) == 0) boot = std::atoll(line.c_str() + 6);
+    long hz = sysconf(_SC_CLK_TCK);
+    if (ticks == 0 || boot < 0 || hz <= 0) return false;
+    out = static_cast<time_t>(boot +
+                              static_cast<long long>(ticks / static_cast<unsigned long long>(hz)));
+    return true;
+}
+
+// Whether a temporary file of ours can no longer be in use: its writer is
+// gone, or the pid now belongs to a process younger than the file. A file
+// without a pid is taken as stale when nothing has touched it for a minute
+// before this program started.
+bool stale(const char* rest, time_t modified) {
+    constexpr time_t kSlack = 2;      // process start times are whole seconds
+    constexpr time_t kUntouched = 60; // a save takes far less than this
+    const char* dash = std::strchr(rest, '-');
+    if (!dash) {
+        if (!randomLetters(rest, std::strlen(rest))) return false;
+        time_t self = 0;
+        if (!processStart(getpid(), self)) self = time(nullptr);
+        return modified + kUntouched < self;
+    }
+    size_t digits = static_cast<size_t>(dash - rest);
+    if (digits == 0 || digits > 9 || !randomLetters(dash + 1, std::strlen(dash + 1))) return false;
+    for (size_t i = 0; i < digits; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(rest[i]))) return false;
+    pid_t pid = static_cast<pid_t>(std::atol(std::string(rest, digits).c_str()));
+    if (pid <= 0) return false;
+    if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+    time_t started = 0;
+    return processStart(pid, started) && modified + kSlack < started;
+}
+
 mode_t newFileMode() {
     mode_t mask = umask(0);
     umask(mask);
@@ -76,7 +147,7 @@ ReadResult readWholeFile(const std::string& path, std::string& content) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return ReadResult::Unusable;
     }
-    if (st.st_size > kMaxProfileSize) {
+    if (st.st_size > static_cast<off_t>(kMaxProfileSize)) {
         errno = EFBIG;
         return ReadResult::Unusable;
     }
@@ -89,7 +160,7 @@ ReadResult readWholeFile(const std::string& path, std::string& content) {
         }
         if (n == 0) break;
         content.append(buf.data(), static_cast<size_t>(n));
-        if (content.size() > static_cast<size_t>(kMaxProfileSize)) {
+        if (content.size() > kMaxProfileSize) {
             errno = EFBIG;
             return ReadResult::Unusable;
         }
@@ -98,10 +169,12 @@ ReadResult readWholeFile(const std::string& path, std::string& content) {
 }
 
 bool replaceFile(const std::string& path, const std::string& content) {
+    if (content.size() > kMaxProfileSize) {
+        errno = EFBIG;
+        return false;
+    }
     std::string target = targetOf(path);
-    size_t slash = target.rfind('/');
-    std::string dir =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    std::string dir = directoryOf(target);
 
     struct stat old {};
     mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
@@ -113,7 +186,7 @@ bool replaceFile(const std::string& path, const std::string& content) {
     // in place would not, so neither does this.
     if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) return false;
 
-    std::string tmpl = target + ".tmp-XXXXXX";
+    std::string tmpl = target + kTempInfix + std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> tmp(tmpl.begin(), tmpl.end());
     tmp.push_back('\0');
     int fd = mkostemp(tmp.data(), O_CLOEXEC);
@@ -136,6 +209,26 @@ bool replaceFile(const std::string& path, const std::string& content) {
     Fd d(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (d.fd >= 0) fsync(d.fd);
     return true;
+}
+
+void removeStaleTemporaries(const std::string& path) {
+    std::string target = targetOf(path);
+    size_t slash = target.rfind('/');
+    std::string prefix =
+        (slash == std::string::npos ? target : target.substr(slash + 1)) + kTempInfix;
+    DIR* d = opendir(directoryOf(target).c_str());
+    if (!d) return;
+    int dfd = dirfd(d);
+    while (dirent* e = readdir(d)) {
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        // Only plain files of this user's: never through a link, never another's.
+        struct stat st {};
+        if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != geteuid() || st.st_nlink != 1)
+            continue;
+        if (stale(e->d_name + prefix.size(), st.st_mtime)) unlinkat(dfd, e->d_name, 0);
+    }
+    closedir(d);
 }
 
 } // namespace pm::prf

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -111,6 +112,10 @@ extern "C" HINI APIENTRY PrfOpenProfile(HAB, PCSZ pszFileName) {
         lastFailure = ENOENT;
         return NULLHANDLE;
     }
+    // A save killed mid-write leaves its temporary file; the first open of a
+    // profile in a run (at start-up) clears such leftovers away.
+    static std::set<std::string> tidied;
+    if (tidied.insert(pszFileName).second) pm::prf::removeStaleTemporaries(pszFileName);
     auto p = std::make_unique<Profile>();
     p->path = pszFileName;
     std::optional<Store> s = load(p->path, p->readOnly, p->readError);

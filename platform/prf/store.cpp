@@ -1,6 +1,7 @@
 #include "prf/store.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace pm::prf {
 namespace {
@@ -44,8 +45,10 @@ std::string escapeString(const std::string& s) {
 
 // False when the text holds a broken escape or a byte that escaping would
 // never leave as it is (so a damaged line is not mistaken for a good one).
-bool unescape(const std::string& s, const char* forbidden, std::string& out) {
+// Views, not copies: a profile may hold megabytes in one line.
+bool unescape(std::string_view s, std::string_view forbidden, std::string& out) {
     out.clear();
+    out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == '%') {
@@ -55,7 +58,8 @@ bool unescape(const std::string& s, const char* forbidden, std::string& out) {
             if (hi < 0 || lo < 0) return false;
             out.push_back(static_cast<char>(hi * 16 + lo));
             i += 2;
-        } else if (c < 0x20 || c == 0x7F || std::strchr(forbidden, c)) {
+        } else if (c < 0x20 || c == 0x7F ||
+                   forbidden.find(static_cast<char>(c)) != forbidden.npos) {
             return false;
         } else {
             out.push_back(static_cast<char>(c));
@@ -64,7 +68,7 @@ bool unescape(const std::string& s, const char* forbidden, std::string& out) {
     return true;
 }
 
-bool parseValue(const std::string& s, Value& v) {
+bool parseValue(std::string_view s, Value& v) {
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') {
         v.isString = true;
         return unescape(s.substr(1, s.size() - 2), "\"", v.bytes);
@@ -72,8 +76,9 @@ bool parseValue(const std::string& s, Value& v) {
     if (s.size() >= 2 && s.front() == '<' && s.back() == '>') {
         v.isString = false;
         v.bytes.clear();
-        std::string hex = s.substr(1, s.size() - 2);
+        std::string_view hex = s.substr(1, s.size() - 2);
         if (hex.size() % 2) return false;
+        v.bytes.reserve(hex.size() / 2);
         for (size_t i = 0; i < hex.size(); i += 2) {
             int hi = hexValue(hex[i]);
             int lo = hexValue(hex[i + 1]);
@@ -91,12 +96,13 @@ Store parse(const std::string& text) {
     Store store;
     Keys* current = nullptr;
     size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(pos, end - pos);
+    const std::string_view all(text);
+    while (pos < all.size()) {
+        size_t end = all.find('\n', pos);
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view line = all.substr(pos, end - pos);
         pos = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             std::string name;
@@ -107,7 +113,7 @@ Store parse(const std::string& text) {
             continue;
         }
         size_t eq = line.find('=');
-        if (!current || eq == std::string::npos) continue;
+        if (!current || eq == std::string_view::npos) continue;
         std::string key;
         Value v;
         if (!unescape(line.substr(0, eq), "=[];\"<> ", key) || !parseValue(line.substr(eq + 1), v))

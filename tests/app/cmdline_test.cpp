@@ -91,8 +91,9 @@ struct UnknownCase {
 TEST(UnknownWords, EachIsNamedOnOneLine) {
     std::strcpy(appName, "perchkin");
     LangDir dir;
-    dir.write("en.txt", "");
-    dir.write("ja.txt", "");
+    // A file takes a place among the languages once it has a key.
+    dir.write("en.txt", "LANG_NAME=English\n");
+    dir.write("ja.txt", "LANG_NAME=Japanese\n");
     langLoad(dir.dir().c_str(), "", 0, nullptr);
     const UnknownCase cases[] = {
         {{"idle", "JA", "Part", "--autostart", "on"}, ""},

@@ -11,6 +11,9 @@
 #include <pm/menu.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <vector>
 
@@ -146,6 +149,81 @@ TEST_F(MenuSession, LanguageNamesInTheirOwnScriptsProbedOnlyOnce) {
     EXPECT_EQ(first.ownerDrawn, std::vector<bool>(4, true));
     EXPECT_EQ(first.inked, std::vector<bool>(4, true));
     EXPECT_EQ(second.inked, std::vector<bool>(4, true));
+}
+
+// Forty language files (the program keeps 32) on a 768-pixel-high screen:
+// the Language submenu, taller than the screen in one column, goes into
+// columns; every language is on the screen and is chosen with the mouse and
+// with the keyboard.
+TEST_F(MenuSession, ThirtyTwoLanguagesAllOnTheScreenAndEachCanBeChosen) {
+    const std::string folder = root_ + "/forty/";
+    std::filesystem::create_directories(folder);
+    for (const auto& e : std::filesystem::directory_iterator(PERCHKIN_SOURCE_DIR "/lang"))
+        if (e.path().extension() == ".txt")
+            std::filesystem::copy_file(e.path(), folder + e.path().filename().string());
+    for (int i = 0; std::distance(std::filesystem::directory_iterator(folder),
+                                  std::filesystem::directory_iterator{}) < 40;
+         i++)
+        std::ofstream(folder + "x" + std::to_string(10 + i) + ".txt")
+            << "LANG_NAME=Language " << 10 + i << "\nMENU_EXIT=E~xit " << 10 + i << "\n";
+    // The program as started, its languages then read from that folder
+    // before the menu is first opened.
+    LONG loaded = 0;
+    at(500, [&] {
+        langLoad(folder.c_str(), "", 0, nullptr);
+        loaded = langCount;
+    });
+    struct Pick {
+        LONG chosen = -1;
+        bool onScreen = false;
+    };
+    std::vector<Pick> byMouse(LANG_MAX), byKeys(LANG_MAX);
+    auto open = [](ULONG t, int n) {
+        at(t, [n] {
+            // Presses a few pels apart: two close together are a double click.
+            POINTL p = head();
+            vdMovePointer(p.x + (n % 2 ? 6 : -6), p.y);
+            vdPressButton(2);
+        });
+        at(t + 50, [] { vdReleaseButton(2); });
+    };
+    ULONG t = 1000;
+    for (int n = 0; n < LANG_MAX; n++, t += 400) {
+        open(t, n);
+        at(t + 100, [] { clickItem(hmenuPopup, IDM_LANGUAGE); });
+        at(t + 200, [n, &byMouse] {
+            HWND sub = languageMenu();
+            SWP swp{};
+            WinQueryWindowPos(sub, &swp);
+            RECTL r{};
+            WinSendMsg(sub, MM_QUERYITEMRECT, MPFROM2SHORT(IDM_LANG_FIRST + n, FALSE), &r);
+            byMouse[size_t(n)].onScreen = WinIsWindowVisible(sub) && swp.x + r.xLeft >= 0 &&
+                                          swp.y + r.yBottom >= 0 && swp.x + r.xRight <= 1024 &&
+                                          swp.y + r.yTop <= 768 && r.yTop > r.yBottom;
+            clickItem(sub, USHORT(IDM_LANG_FIRST + n));
+        });
+        at(t + 300, [n, &byMouse] { byMouse[size_t(n)].chosen = langCurrent; });
+    }
+    for (int n = 0; n < LANG_MAX; n++, t += 400) {
+        open(t, n);
+        at(t + 100, [n] {
+            // Down to Language, Right into it on its first item, then on down.
+            vdKey(KC_VIRTUALKEY, 0, VK_DOWN);
+            vdKey(KC_VIRTUALKEY, 0, VK_RIGHT);
+            for (int k = 0; k < n; k++)
+                vdKey(KC_VIRTUALKEY, 0, VK_DOWN);
+            vdKey(KC_VIRTUALKEY, 0, VK_ENTER);
+        });
+        at(t + 300, [n, &byKeys] { byKeys[size_t(n)].chosen = langCurrent; });
+    }
+    EXPECT_EQ(run(t + 500), EXIT_NORMAL);
+    ASSERT_EQ(loaded, LANG_MAX);
+    for (int n = 0; n < LANG_MAX; n++) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(byMouse[size_t(n)].onScreen);
+        EXPECT_EQ(byMouse[size_t(n)].chosen, n);
+        EXPECT_EQ(byKeys[size_t(n)].chosen, n);
+    }
 }
 
 } // namespace

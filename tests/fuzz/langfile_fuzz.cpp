@@ -56,6 +56,12 @@ int fuzzLangFile(const uint8_t* data, size_t size) {
     LangEntry entry{};
     std::snprintf(entry.name, sizeof entry.name, "fz");
     std::snprintf(entry.path, sizeof entry.path, "/proc/self/fd/%d", fd);
+    if (size > static_cast<size_t>(LANG_FILE_MAX)) {
+        // Too big to be a language file: refused whole, nothing kept.
+        FUZZ_CHECK(!langParseFile(&entry));
+        FUZZ_CHECK(entry.pairs == nullptr && entry.pairCount == 0);
+        return 0;
+    }
     FUZZ_CHECK(langParseFile(&entry));
 
     // Every line with an '=' outside a comment gives a pair; nothing else does.

@@ -3,6 +3,7 @@
 // exactly what the file holds, and a write must keep everything else.
 #include "fuzz_check.h"
 
+#include "prf/atomic_file.h"
 #include "prf/store.h"
 
 #include <pm/prf.h>
@@ -92,6 +93,17 @@ int fuzzProfile(const uint8_t* data, size_t size) {
         .write(text.data(), static_cast<std::streamsize>(text.size()));
     HINI h = PrfOpenProfile(0, path.c_str());
     FUZZ_CHECK(h != NULLHANDLE);
+    LONG ratio = 42;
+    if (size > pm::prf::kMaxProfileSize) {
+        // Too big to be a profile: it reads as empty and is never replaced.
+        checkList(h, nullptr, {});
+        FUZZ_CHECK(!PrfWriteProfileData(h, "perchkin", "POS_RATIO", &ratio, sizeof ratio));
+        FUZZ_CHECK(!PrfCloseProfile(h));
+        std::ifstream in(path, std::ios::binary);
+        FUZZ_CHECK(std::string((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>()) == text);
+        return 0;
+    }
     std::vector<std::string> apps;
     for (const auto& [app, keys] : store) {
         apps.push_back(app);
@@ -117,14 +129,19 @@ int fuzzProfile(const uint8_t* data, size_t size) {
     }
     checkList(h, nullptr, apps);
 
-    // A write keeps everything else that was readable.
-    LONG ratio = 42;
-    FUZZ_CHECK(PrfWriteProfileData(h, "perchkin", "POS_RATIO", &ratio, sizeof ratio));
-    FUZZ_CHECK(PrfCloseProfile(h));
-    std::ifstream in(path, std::ios::binary);
-    std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A write keeps everything else that was readable; one that would take
+    // the profile over its size limit is refused and changes nothing.
     Store expected = store;
     expected["perchkin"]["POS_RATIO"] = pm::prf::Value{false, std::string("\x2A\0\0\0", 4)};
-    FUZZ_CHECK(same(pm::prf::parse(after), expected));
+    const bool fits = pm::prf::serialize(expected).size() <= pm::prf::kMaxProfileSize;
+    FUZZ_CHECK(PrfWriteProfileData(h, "perchkin", "POS_RATIO", &ratio, sizeof ratio) == fits);
+    FUZZ_CHECK(PrfCloseProfile(h) == fits);
+    std::ifstream in(path, std::ios::binary);
+    std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (fits) {
+        FUZZ_CHECK(same(pm::prf::parse(after), expected));
+    } else {
+        FUZZ_CHECK(after == text);
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Every seed and every input a fuzzer once failed on, replayed through its
-// target: a fault that comes back fails here, without a fuzzing build.
+// target: a fault that comes back fails here, without a fuzzing build. The
+// seeds at the size limits are made at build time (seeds.cpp).
 #include "fuzz_check.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,9 @@ TEST_P(Replay, SeedsAndRegressionsPass) {
     namespace fs = std::filesystem;
     const std::string root = PERCHKIN_SOURCE_DIR "/tests/fuzz/";
     size_t replayed = 0;
-    for (const char* kind : {"corpus/", "regressions/"}) {
-        fs::path dir = root + kind + GetParam().name;
+    for (std::string folder :
+         {root + "corpus/", root + "regressions/", std::string(PERCHKIN_FUZZ_SEEDS "/")}) {
+        fs::path dir = folder + GetParam().name;
         if (!fs::is_directory(dir)) continue;
         for (const auto& e : fs::directory_iterator(dir)) {
             if (!e.is_regular_file()) continue;

@@ -8,7 +8,10 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <strings.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,8 +37,8 @@ struct Scan {
 TEST(LangScan, SortsByNameIgnoringCase) {
     LangDir dir;
     for (const char* name : {"zh_TW", "en", "Ja", "de", "zha", "notes.TXT"})
-        dir.write(std::string(name) + ".txt", "");
-    dir.write("UP.TXT", "");
+        dir.write(std::string(name) + ".txt", "A=1\n");
+    dir.write("UP.TXT", "A=1\n");
     dir.write("readme", "A=1\n");
     dir.write("x.txt.bak", "A=1\n");
     Scan scan(dir.dir());
@@ -73,18 +76,50 @@ TEST(LangScan, FortyFilesLoadThirtyTwo) {
     EXPECT_EQ(none.count, 0);
 }
 
+// Files that yield no key take none of the places: a folder flooded with
+// junk still gives the real languages, whatever order the folder lists.
+TEST(LangScan, FilesWithoutAnyKeyTakeNoPlace) {
+    LangDir dir;
+    const std::string shipped = PERCHKIN_SOURCE_DIR "/lang/";
+    std::vector<std::string> languages;
+    for (const auto& e : std::filesystem::directory_iterator(shipped))
+        if (e.path().extension() == ".txt") {
+            std::filesystem::copy_file(e.path(), dir.path(e.path().filename().string()));
+            languages.push_back(e.path().stem().string());
+        }
+    std::sort(languages.begin(), languages.end());
+    ASSERT_GE(languages.size(), 8u);
+    const std::string junk[] = {
+        "",                                   // empty
+        "\xEF\xBB\xBF",                       // a byte-order mark alone
+        "# a comment\n#KEY=in a comment\n\n", // comments and blank lines
+        "no equals sign here\r\nnor here",    // lines without '='
+        std::string("\x00\x01\xFF\xFE\n\x80 binary", 13),
+    };
+    for (int i = 0; i < 2000; i++)
+        dir.write("j" + std::to_string(i) + ".txt", junk[i % std::size(junk)]);
+    dir.write("keyed.txt", "=only an empty key\n"); // an empty key is a key
+
+    Scan scan(dir.dir());
+    std::vector<std::string> want = languages;
+    want.push_back("keyed");
+    std::sort(want.begin(), want.end(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
+    EXPECT_EQ(scan.names(), want);
+    for (LONG i = 0; i < scan.count; i++)
+        EXPECT_GT(scan.table[i].pairCount, 0) << scan.table[i].name;
+}
+
 TEST(LangScan, NamesFromAwkwardFileNames) {
     LangDir dir;
     std::string long26 = "abcdefghijklmnopqrstuvwxyz";
     std::string long196(196, 'm');
     std::string long251(251, 'n'); // its path cannot fit 260 bytes: left out
-    dir.write(long26 + ".txt", "");
-    dir.write(long196 + ".txt", "");
-    dir.write(long251 + ".txt", "");
-    dir.write("with space.txt", "");
-    dir.write("a.b.txt", "");
-    dir.write("bad\xFF\xFE.txt", "");
-    dir.write("abcdefghijklmnopqrstu.vwxyz.txt", "");
+    for (const std::string& name :
+         {long26, long196, long251, std::string("with space"), std::string("a.b"),
+          std::string("bad\xFF\xFE"), std::string("abcdefghijklmnopqrstu.vwxyz")})
+        dir.write(name + ".txt", "A=1\n");
     Scan scan(dir.dir());
     std::vector<std::string> found = scan.names();
     std::set<std::string> names(found.begin(), found.end());

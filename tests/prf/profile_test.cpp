@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -228,6 +231,101 @@ TEST_F(Profiles, ReplacingKeepsPermissionsAndLinks) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_NE(read(path).find("K=\"w\""), std::string::npos);
+}
+
+// A save killed mid-write leaves "<profile>.tmp-<pid>-XXXXXX". The first open
+// of the profile removes those whose writer is gone, and nothing else.
+TEST_F(Profiles, FirstOpenRemovesOnlyStaleTemporariesOfOurOwn) {
+    pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string self = std::to_string(getpid()), gone = std::to_string(dead);
+    const time_t hourAgo = time(nullptr) - 3600;
+    struct Leftover {
+        std::string name;
+        time_t modified; // 0: now
+        bool removed;
+    };
+    const std::vector<Leftover> leftovers = {
+        {"perchkin.ini.tmp-" + gone + "-a1B2c3", 0, true},       // its writer has ended
+        {"perchkin.ini.tmp-" + self + "-a1B2c3", 0, false},      // a writer still saving
+        {"perchkin.ini.tmp-" + self + "-x9Y8z7", hourAgo, true}, // older than the pid's process
+        {"perchkin.ini.tmp-Qw3rTy", hourAgo, true},              // earlier naming, long untouched
+        {"perchkin.ini.tmp-Qw3rTz", 0, false},                   // earlier naming, just written
+        {"perchkin.ini.tmp-" + gone + "-a1B2c", 0, false},       // not our naming
+        {"perchkin.ini.tmp-" + gone + "-a1B2c3d", 0, false},
+        {"perchkin.ini.tmp-" + gone + "-a1B.c3", 0, false},
+        {"perchkin.ini.tmp--a1B2c3", 0, false},
+        {"perchkin.ini.tmp-0-a1B2c3", 0, false},
+        {"perchkin.ini.tmp-x" + gone + "-a1B2c3", 0, false},
+        {"perchkin.ini.bak", hourAgo, false},
+        {"perchkin.ini", 0, false},
+        {"other.ini.tmp-" + gone + "-a1B2c3", 0, false}, // another profile's
+        {"xperchkin.ini.tmp-" + gone + "-a1B2c3", 0, false},
+    };
+    for (const Leftover& l : leftovers) {
+        put(dir + "/" + l.name, "[a]\nK=\"v\"\n");
+        if (l.modified) {
+            timeval tv[2] = {{l.modified, 0}, {l.modified, 0}};
+            ASSERT_EQ(utimes((dir + "/" + l.name).c_str(), tv), 0);
+        }
+    }
+    // Matching names that are no plain file of ours.
+    const std::string asDir = "perchkin.ini.tmp-" + gone + "-d1r3ct";
+    const std::string asLink = "perchkin.ini.tmp-" + gone + "-l1nk3d";
+    const std::string linked = "perchkin.ini.tmp-" + gone + "-h4rdln";
+    const std::string others = "perchkin.ini.tmp-" + gone + "-n0b0dy";
+    std::filesystem::create_directory(dir + "/" + asDir);
+    put(dir + "/target", "kept");
+    ASSERT_EQ(symlink((dir + "/target").c_str(), (dir + "/" + asLink).c_str()), 0);
+    ASSERT_EQ(link((dir + "/target").c_str(), (dir + "/" + linked).c_str()), 0);
+    put(dir + "/" + others, "x");
+    bool chowned = chown((dir + "/" + others).c_str(), 65534, 65534) == 0;
+
+    // Opened through a link: the leftovers lie beside the file it names.
+    std::string viaLink = dir + "-link.ini";
+    ASSERT_EQ(symlink(path.c_str(), viaLink.c_str()), 0);
+    HINI h = PrfOpenProfile(0, viaLink.c_str());
+    ASSERT_NE(h, NULLHANDLE);
+    EXPECT_TRUE(PrfCloseProfile(h));
+    std::filesystem::remove(viaLink);
+
+    for (const Leftover& l : leftovers)
+        EXPECT_EQ(std::filesystem::exists(dir + "/" + l.name), !l.removed) << l.name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/" + asDir));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/" + asLink));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + linked));
+    EXPECT_EQ(read(dir + "/target"), "kept");
+    if (chowned) {
+        EXPECT_TRUE(std::filesystem::exists(dir + "/" + others)) << "another user's file removed";
+    }
+}
+
+// A profile at its size limit can be read; a change that would take it over
+// the limit is refused, so that it never becomes a file no run can read.
+TEST_F(Profiles, NoWriteTakesAProfileOverItsSizeLimit) {
+    std::string bulk = "[other]\nK=\"";
+    std::string tail = "\"\n";
+    bulk += std::string(pm::prf::kMaxProfileSize - bulk.size() - tail.size(), 'x') + tail;
+    ASSERT_EQ(bulk.size(), pm::prf::kMaxProfileSize);
+    put(path, bulk);
+    HINI h = PrfOpenProfile(0, path.c_str());
+    ULONG cb = 0;
+    EXPECT_TRUE(PrfQueryProfileSize(h, "other", "K", &cb));
+    EXPECT_EQ(cb, pm::prf::kMaxProfileSize - 12); // the text and its NUL
+    LONG v = 1;
+    EXPECT_FALSE(PrfWriteProfileData(h, "perchkin", "POS_RATIO", &v, 4));
+    EXPECT_FALSE(PrfCloseProfile(h));
+    EXPECT_EQ(read(path), bulk);
+    EXPECT_EQ(filesInDir(), 1u);
+
+    put(path, bulk + "\n");
+    h = PrfOpenProfile(0, path.c_str());
+    EXPECT_FALSE(PrfQueryProfileSize(h, "other", "K", &cb)) << "an oversize file read as a profile";
+    EXPECT_FALSE(PrfWriteProfileData(h, "perchkin", "POS_RATIO", &v, 4));
+    PrfCloseProfile(h);
+    EXPECT_EQ(read(path).size(), bulk.size() + 1);
 }
 
 } // namespace

@@ -506,15 +506,22 @@ TEST_F(Faults, LosingTheServerMidGestureKeepsTheProfile) {
     }
 }
 
-// The profile is being replaced when the server dies, or the program itself:
-// it is stopped as soon as its temporary file appears, then the one or the
-// other is killed. The profile is the old one or a whole new one.
+// The profile is being replaced when the server dies, the program is
+// killed, or it is asked to end (a hang-up at logout, a quit from its
+// terminal): it is stopped as soon as its temporary file appears, then the
+// one or the other happens. Killed or cut off, the profile is the old one or
+// a whole new one, and a killed program's temporary file is gone after the
+// next start; asked to end, it finishes the save and ends with 0.
 TEST_F(Faults, DyingDuringASaveLeavesAWholeProfile) {
     Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
     const std::string old = oldProfile(4000);
-    for (bool serverDies : {false, true}) {
-        SCOPED_TRACE(serverDies ? "the server dies" : "the program dies");
+    enum Ending { Killed, ServerDies, HangUp, Quit };
+    for (Ending ending : {Killed, ServerDies, HangUp, Quit}) {
+        SCOPED_TRACE(ending == Killed       ? "the program is killed"
+                     : ending == ServerDies ? "the server dies"
+                     : ending == HangUp     ? "a hang-up"
+                                            : "a quit");
         writeProfile(old);
         int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         ASSERT_GE(watch, 0);
@@ -526,46 +533,73 @@ TEST_F(Faults, DyingDuringASaveLeavesAWholeProfile) {
         // Another language from the menu (the last one): it is saved at once.
         ASSERT_TRUE(openMenu(place));
         xdotool({"key", "Down", "Right", "Up", "Return"});
-        bool caught = false;
-        for (long long end = nowMs() + 8000; !caught && nowMs() < end;) {
+        std::string temporary;
+        for (long long end = nowMs() + 8000; temporary.empty() && nowMs() < end;) {
             pollfd p{watch, POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) continue;
             alignas(inotify_event) char buf[4096];
             ssize_t n = read(watch, buf, sizeof buf);
-            for (char* at = buf; n > 0 && at < buf + n && !caught;) {
+            for (char* at = buf; n > 0 && at < buf + n && temporary.empty();) {
                 auto* e = reinterpret_cast<inotify_event*>(at);
                 if (e->len && std::string(e->name).starts_with("perchkin.ini.")) {
                     kill(pid, SIGSTOP);
-                    caught = true;
+                    temporary = e->name;
                 }
                 at += sizeof(inotify_event) + e->len;
             }
         }
         close(watch);
-        ASSERT_TRUE(caught) << "no save seen";
-        if (serverDies) {
+        ASSERT_FALSE(temporary.empty()) << "no save seen";
+        // Named after its writer, so that a later run can tell it is stale.
+        EXPECT_TRUE(temporary.starts_with("perchkin.ini.tmp-" + std::to_string(pid) + "-")) << temporary;
+        switch (ending) {
+        case ServerDies:
             desk.killServer();
             kill(pid, SIGCONT);
-        } else {
+            break;
+        case Killed:
             kill(pid, SIGKILL);
+            break;
+        case HangUp:
+        case Quit:
+            kill(pid, ending == HangUp ? SIGHUP : SIGQUIT);
+            kill(pid, SIGCONT);
+            break;
         }
         int c = waitExit(5000);
         EXPECT_NE(c, -1) << "still running";
-        EXPECT_NE(c, 0);
+        if (ending == HangUp || ending == Quit) {
+            EXPECT_EQ(c, 0);
+        } else {
+            EXPECT_NE(c, 0);
+        }
         std::string now = profile();
         if (now != old) {
             EXPECT_EQ(profileProblems(now), "");
         }
-        bool leftOver = false;
-        for (auto& e : fs::directory_iterator(dir))
-            if (e.path().filename().string().starts_with("perchkin.ini.")) {
-                leftOver = true;
-                if (!serverDies) fs::remove(e.path()); // nothing could clear up after a kill
-            }
-        if (serverDies) {
+        auto leftOver = [&] {
+            for (auto& e : fs::directory_iterator(dir))
+                if (e.path().filename().string().starts_with("perchkin.ini.")) return true;
+            return false;
+        };
+        if (ending == Killed) {
+            // Nothing could clear up after a kill: the next start does.
+            EXPECT_TRUE(leftOver()) << "the temporary file vanished";
+            launch();
+            ASSERT_TRUE(shows(picture(20), place)) << "not perched after the restart";
+            EXPECT_FALSE(leftOver()) << "the killed save's temporary file is still there";
+            kill(pid, SIGTERM);
+            EXPECT_EQ(waitExit(5000), 0);
+            EXPECT_EQ(profile(), now) << "the restart changed the profile";
+        } else {
             // Nothing in a save waits for the server: it is finished first.
             EXPECT_NE(now.find("LANG=\"zh_TW\""), std::string::npos) << "the choice was not saved";
-            EXPECT_FALSE(leftOver) << "a temporary file was left behind";
+            EXPECT_FALSE(leftOver()) << "a temporary file was left behind";
+        }
+        if (ending == ServerDies) {
+            ASSERT_TRUE(desk.start(1024, 768));
+            a = desk.startTerminal("alpha", 100, 300, 72, 18);
+            ASSERT_TRUE(a && desk.activate(a));
         }
     }
 }

@@ -81,6 +81,108 @@ TEST_F(ProgramMenu, TheLanguageSubmenuOpensBesideItAndEscClosesLevelByLevel) {
     EXPECT_EQ(waitExit(0), -1);
 }
 
+// Another client that holds a grab while it lives: started, and waited for
+// until it says it has the grab.
+class Grabber {
+  public:
+    explicit Grabber(const char* what) {
+        int toChild[2], fromChild[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0) return;
+        if (pipe2(fromChild, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only its standard input may hold the pipe: it ends when the test closes it.
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            std::string exe = PERCHKIN_BIN_DIR "/x11_grabber";
+            execl(exe.c_str(), exe.c_str(), what, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        hold_ = toChild[1];
+        char said[16] = {};
+        pollfd p{fromChild[0], POLLIN, 0};
+        grabbed_ = poll(&p, 1, 10000) == 1 && read(fromChild[0], said, sizeof said - 1) > 0 &&
+                   std::string(said).starts_with("grabbed");
+        close(fromChild[0]);
+    }
+    ~Grabber() {
+        if (hold_ >= 0) close(hold_); // it lets go and ends
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    bool grabbed() const { return grabbed_; }
+
+  private:
+    pid_t pid_ = -1;
+    int hold_ = -1;
+    bool grabbed_ = false;
+};
+
+// Another client holds the pointer or the keyboard grab as the menu opens.
+// For the pointer, the press reaches the character as a sent event (the
+// grab would take a real one). The menu comes up, cannot have its grab and
+// closes by itself, since a click outside or Esc could not close it; with
+// the grab free again it opens and works as before.
+TEST_F(ProgramMenu, AMenuThatCannotHaveItsGrabClosesByItself) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    auto place = startPerched(a);
+    // Windows that come and go, seen on a connection of the test's own.
+    Display* watch = XOpenDisplay(desk.display.c_str());
+    ASSERT_TRUE(watch);
+    XSelectInput(watch, DefaultRootWindow(watch), SubstructureNotifyMask);
+    XSync(watch, False);
+    for (const char* what : {"pointer", "keyboard"}) {
+        SCOPED_TRACE(what);
+        Grabber grabber(what);
+        ASSERT_TRUE(grabber.grabbed());
+        // A few pels from the last press: two close together are a double click.
+        const int px = place.first + (std::string(what) == "pointer" ? 26 : 38), py = place.second + 119 - 52;
+        while (XPending(watch)) {
+            XEvent ev;
+            XNextEvent(watch, &ev);
+        }
+        xdotool({"mousemove", std::to_string(px), std::to_string(py)});
+        if (std::string(what) == "pointer") {
+            Window child = 0;
+            int cx, cy;
+            ASSERT_TRUE(XTranslateCoordinates(desk.dpy, DefaultRootWindow(desk.dpy),
+                                              DefaultRootWindow(desk.dpy), px, py, &cx, &cy, &child) &&
+                        child);
+            xdotool({"click", "--window", std::to_string(child), "3"});
+        } else {
+            xdotool({"click", "3"});
+        }
+        // The menu: an undecorated window over the press, mapped and then unmapped.
+        Window menu = 0;
+        bool closed = until([&] {
+            while (XPending(watch)) {
+                XEvent ev;
+                XNextEvent(watch, &ev);
+                XWindowAttributes wa;
+                if (ev.type == MapNotify && !menu && ev.xmap.override_redirect &&
+                    XGetWindowAttributes(watch, ev.xmap.window, &wa) && wa.width >= 100 &&
+                    XWin{0, wa.x, wa.y, wa.width, wa.height}.contains(px, py))
+                    menu = ev.xmap.window;
+                if (menu && ((ev.type == UnmapNotify && ev.xunmap.window == menu) ||
+                             (ev.type == DestroyNotify && ev.xdestroywindow.window == menu)))
+                    return true;
+            }
+            return false;
+        }, 8000);
+        EXPECT_NE(menu, 0u) << "no menu came up";
+        EXPECT_TRUE(closed) << "the menu stayed open without its grab";
+        ASSERT_EQ(waitExit(0), -1) << "the program ended";
+    }
+    XCloseDisplay(watch);
+    auto menu = openMenu(place);
+    ASSERT_TRUE(menu) << "no menu once the grabs were free";
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(until([&] { return !shown(menu->id); })) << "Esc did not close the menu";
+    EXPECT_EQ(waitExit(0), -1);
+}
+
 struct BalloonCase {
     const char* name;
     int terminalX;

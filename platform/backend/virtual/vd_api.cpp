@@ -160,6 +160,12 @@ extern "C" BOOL vdPointerGrabbed(void) {
 extern "C" BOOL vdKeyboardGrabbed(void) {
     return vd() && vd()->keyboardGrabbed();
 }
+extern "C" void vdHoldPointerGrab(ULONG ulUntil) {
+    if (vd()) vd()->othersPointerGrabUntil = ulUntil;
+}
+extern "C" void vdHoldKeyboardGrab(ULONG ulUntil) {
+    if (vd()) vd()->othersKeyboardGrabUntil = ulUntil;
+}
 extern "C" void vdResetRecord(void) {
     if (vd()) vd()->record = VirtualDesktop::Record{};
 }

@@ -111,6 +111,18 @@ void VirtualDesktop::setCursor(const CursorImage* image) {
     record.cursorChanges++;
 }
 
+bool VirtualDesktop::grabPointer(bool grab) {
+    if (grab && clock_ < othersPointerGrabUntil) return grabbed_;
+    grabbed_ = grab;
+    return true;
+}
+
+bool VirtualDesktop::grabKeyboard(bool grab) {
+    if (grab && clock_ < othersKeyboardGrabUntil) return keyboardGrabbed_;
+    keyboardGrabbed_ = grab;
+    return true;
+}
+
 void VirtualDesktop::setPointerPos(POINTL pos) {
     movePointer(pos);
 }

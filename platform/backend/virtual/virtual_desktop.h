@@ -25,8 +25,8 @@ class VirtualDesktop : public Backend {
     void applyBatch(const std::vector<WindowConfig>& changes) override;
     void present(NativeId id, const Surface& pixels, const RECTL& damage) override;
     void setCursor(const CursorImage* image) override;
-    void grabPointer(bool grab) override { grabbed_ = grab; }
-    void grabKeyboard(bool grab) override { keyboardGrabbed_ = grab; }
+    bool grabPointer(bool grab) override;
+    bool grabKeyboard(bool grab) override;
     POINTL pointerPos() override { return pointer_; }
     void setPointerPos(POINTL pos) override;
     NativeId activeWindow() override;
@@ -80,6 +80,10 @@ class VirtualDesktop : public Backend {
     bool cursorIsArrow = true;
     bool grabbed() const { return grabbed_; }
     bool keyboardGrabbed() const { return keyboardGrabbed_; }
+    // Another client holds the pointer or keyboard grab until the clock
+    // reaches these times: ours fail until then.
+    int64_t othersPointerGrabUntil = 0;
+    int64_t othersKeyboardGrabUntil = 0;
     struct TaskEntry {
         NativeId owner;
         std::string title;

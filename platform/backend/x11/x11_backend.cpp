@@ -27,8 +27,9 @@ int onXIOError(Display*) { _exit(3); }
 
 X11Backend* current = nullptr;
 
-// A polite request to end (logout, kill -TERM): answered like Close in the
-// task list, so the program shuts down in its usual order.
+// A request to end (kill -TERM, a hang-up at logout, Ctrl+C or Ctrl+\ in a
+// terminal): answered like Close in the task list, so a save in progress
+// finishes and the program shuts down in its usual order.
 volatile sig_atomic_t endRequested = 0;
 void onEndSignal(int) { endRequested = 1; }
 
@@ -280,8 +281,8 @@ std::shared_ptr<Backend> createX11Backend() {
     struct sigaction sa {};
     sa.sa_handler = x11::onEndSignal;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        sigaction(sig, &sa, nullptr);
     return std::make_shared<x11::X11Backend>(dpy);
 }
 

@@ -53,31 +53,37 @@ void X11Backend::keyEvent(XKeyEvent& xk) {
     if (be.keyFlags & (KC_CHAR | KC_VIRTUALKEY)) queue_.push_back(be);
 }
 
-void X11Backend::grabPointer(bool grab) {
-    if (grab == grabbed_) return;
-    grabbed_ = grab;
+// Another client's grab makes ours fail (AlreadyGrabbed, GrabFrozen); the
+// caller hears of it and may try again.
+bool X11Backend::grabPointer(bool grab) {
+    if (grab == grabbed_) return true;
     if (grab) {
         // Events over our own windows still go to them; the rest to the root.
         ++roundTrips;
-        XGrabPointer(dpy, root, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                     GrabModeAsync, GrabModeAsync, None, cursor_, CurrentTime);
+        grabbed_ =
+            XGrabPointer(dpy, root, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                         GrabModeAsync, GrabModeAsync, None, cursor_, CurrentTime) == GrabSuccess;
         // Motion outside our windows reaches the root only while grabbed.
-    } else {
-        XUngrabPointer(dpy, CurrentTime);
-        XFlush(dpy);
+        return grabbed_;
     }
+    grabbed_ = false;
+    XUngrabPointer(dpy, CurrentTime);
+    XFlush(dpy);
+    return true;
 }
 
-void X11Backend::grabKeyboard(bool grab) {
-    if (grab == keyboardGrabbed_) return;
-    keyboardGrabbed_ = grab;
+bool X11Backend::grabKeyboard(bool grab) {
+    if (grab == keyboardGrabbed_) return true;
     if (grab) {
         ++roundTrips;
-        XGrabKeyboard(dpy, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    } else {
-        XUngrabKeyboard(dpy, CurrentTime);
-        XFlush(dpy);
+        keyboardGrabbed_ = XGrabKeyboard(dpy, root, False, GrabModeAsync, GrabModeAsync,
+                                         CurrentTime) == GrabSuccess;
+        return keyboardGrabbed_;
     }
+    keyboardGrabbed_ = false;
+    XUngrabKeyboard(dpy, CurrentTime);
+    XFlush(dpy);
+    return true;
 }
 
 } // namespace pm::x11

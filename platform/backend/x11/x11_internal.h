@@ -141,8 +141,8 @@ class X11Backend : public Backend {
     void applyBatch(const std::vector<WindowConfig>& changes) override;
     void present(NativeId id, const Surface& pixels, const RECTL& damage) override;
     void setCursor(const CursorImage* image) override;
-    void grabPointer(bool grab) override;
-    void grabKeyboard(bool grab) override;
+    bool grabPointer(bool grab) override;
+    bool grabKeyboard(bool grab) override;
     POINTL pointerPos() override;
     void setPointerPos(POINTL pos) override;
     NativeId activeWindow() override;

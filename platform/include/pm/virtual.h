@@ -67,6 +67,10 @@ ULONG vdCursorChanges(void);
 BOOL vdCursorIsArrow(void);
 BOOL vdPointerGrabbed(void);
 BOOL vdKeyboardGrabbed(void);
+/* Another client holds the pointer (keyboard) grab until the clock reaches
+   ulUntil: our grabs fail until then. 0 lets go at once. */
+void vdHoldPointerGrab(ULONG ulUntil);
+void vdHoldKeyboardGrab(ULONG ulUntil);
 void vdResetRecord(void);
 
 /* Task list: entries in creation order. */
