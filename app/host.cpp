@@ -5,16 +5,13 @@
 
 #include "app/paths.h"
 #include "balloon/balloon.h"
+#include "character/anime.h"
 #include "character/perch.h"
 #include "character/pictures.h"
 #include "character/touch.h"
 #include "shapewin/shapewin.h"
 
-HWND hwndHost = NULLHANDLE;
 PFNWP oldFrameProc = NULL;
-HWND hwndCharacter = NULLHANDLE;
-HWND hwndBalloon = NULLHANDLE;
-HWND hmenuPopup = NULLHANDLE;
 
 // The icon sent to the host window; the frame does not own it.
 static HPOINTER hptrIcon = NULLHANDLE;
@@ -24,12 +21,12 @@ void createHost(void) {
     fcd.cb = sizeof(FRAMECDATA);
     fcd.flCreateFlags = FCF_ICON | FCF_TASKLIST;
     fcd.hmodResources = 0;
-    fcd.idResources = 1;
+    fcd.idResources = PTR_ICON;
     hwndHost = WinCreateWindow(HWND_DESKTOP, WC_FRAME, appName, 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP,
                                0, &fcd, NULL);
     if (!hwndHost) return;
     oldFrameProc = WinSubclassWindow(hwndHost, hostWndProc);
-    hptrIcon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 1);
+    hptrIcon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, PTR_ICON);
     WinSendMsg(hwndHost, WM_SETICON, MPFROMLONG(hptrIcon), 0);
 }
 
@@ -54,8 +51,8 @@ void createShapes(HAB hab) {
 }
 
 BOOL createAll(HAB hab) {
-    hptrStroke = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 11);
-    hptrPoke = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 10);
+    hptrStroke = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, PTR_STROKE);
+    hptrPoke = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, PTR_POKE);
     // Start-up does not call destroyAll when this fails, so what was made
     // before a failure is released here.
     if (!createFrameBuffer(hab) || !balloonCreate(hab)) {

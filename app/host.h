@@ -6,23 +6,12 @@
 #include <pm/gpi.h>
 #include <pm/win.h>
 
-#include "character/anime.h" // TICK_MS
+#include "app/windows.h"
+#include "resources/ids.h"
 
 #define ANIME_TIMER 1
 
-#define IDM_EXIT 32
-#define IDM_OPTIONS 33
-#define IDM_ABOUT 34
-#define IDM_LANGUAGE 35
-#define IDM_LANG_FIRST 300
-
-#define ID_POPUP_MENU 30
-
-extern HWND hwndHost;
-extern PFNWP oldFrameProc;
-extern HWND hwndCharacter;
-extern HWND hwndBalloon;
-extern HWND hmenuPopup;
+extern PFNWP oldFrameProc; // the frame's procedure, under hostWndProc
 
 // Pointers, frame buffer, balloon canvas, windows, first placement, timer.
 BOOL createAll(HAB hab);
@@ -36,6 +25,6 @@ void popupMenu(void);
 void openOptions(void);
 void openAbout(void);
 
-// The popup menu's platform calls (menu resource 30, shown at a desktop point).
+// The popup menu's platform calls (menu resource ID_POPUP_MENU, shown at a desktop point).
 HWND loadPopupMenu(HWND hwndOwner);
 BOOL showPopupMenu(HWND hwndOwner, HWND hmenu, LONG x, LONG y);

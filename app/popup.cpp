@@ -1,4 +1,4 @@
-// The popup menu's platform calls: menu resource 30, shown at a desktop point.
+// The popup menu's platform calls: menu resource ID_POPUP_MENU, shown at a desktop point.
 #include "app/host.h"
 
 #include <pm/menu.h>

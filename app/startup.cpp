@@ -10,6 +10,7 @@
 #include "l10n/langchoice.h"
 #include "l10n/strings.h"
 #include "settings/profile.h"
+#include "settings/unilabel.h"
 
 #include <pm/dos.h>
 #include <pm/win.h>
@@ -42,6 +43,8 @@ int perchkinMain(int argc, char** argv) {
     }
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     profileLoad(hab);
+    // The dialogs' labels, before any dialog can open.
+    uniTextRegister(hab);
     langInit(hab, profileLang, argc, words);
     cmdlineWarnUnknown(argc, words);
 

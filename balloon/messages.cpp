@@ -2,7 +2,7 @@
 // beside the character, on the side that faces the middle of the screen.
 #include "balloon/balloon.h"
 
-#include "app/host.h"
+#include "app/windows.h"
 #include "settings/profile.h"
 
 BOOL fBalloonShown = FALSE;

@@ -2,7 +2,7 @@
 // memory bitmap that is the character window's picture for its whole life.
 #include "character/pictures.h"
 
-#include "app/host.h"
+#include "app/windows.h"
 #include "app/words.h"
 #include "shapewin/shapewin.h"
 

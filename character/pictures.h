@@ -6,13 +6,9 @@
 #include <pm/gpi.h>
 #include <pm/win.h>
 
-// Resource ids; pictures[id - BMP_IDLE] holds each.
-#define BMP_IDLE 20
-#define BMP_FUNI 21
-#define BMP_FUNI_BLINK 22
-#define BMP_NADE_A 23
-#define BMP_NADE_B 24
-#define BMP_BLINK 25
+#include "resources/ids.h" // BMP_IDLE to BMP_BLINK
+
+// pictures[id - BMP_IDLE] holds the picture of resource id.
 #define PICTURE_COUNT 6
 
 #define PICTURE(id) (pictures[(id)-BMP_IDLE])

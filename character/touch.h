@@ -8,8 +8,8 @@
 
 extern BOOL headHeld;
 extern BOOL chestHeld;
-extern HPOINTER hptrStroke; // open hand, pointer 11, hot spot (6, 16)
-extern HPOINTER hptrPoke;   // poking hand, pointer 10, hot spot (6, 17)
+extern HPOINTER hptrStroke; // open hand, pointer PTR_STROKE
+extern HPOINTER hptrPoke;   // poking hand, pointer PTR_POKE
 
 // Bands of the picture, in picture coordinates; x is not examined.
 BOOL hitHead(const POINTL* pptl);  // rows 93 to 119

@@ -2,7 +2,6 @@
 #include "l10n/langchoice.h"
 
 #include "l10n/langfile.h"
-#include "settings/unilabel.h"
 #include "text/utf8.h"
 #include "text/unifont.h"
 
@@ -119,10 +118,8 @@ void langLoad(const char* directory, const char* profileLang, int argc, const ch
     langLoadDirs(&directory, directory ? 1 : 0, profileLang, argc, argv);
 }
 
-BOOL langInit(HAB hab, const char* profileLang, int argc, const char* const* argv) {
+BOOL langInit(HAB, const char* profileLang, int argc, const char* const* argv) {
     uconvInit();
-    // The dialogs' labels; registered before any dialog can open.
-    uniTextRegister(hab);
     if (langDirectoryCount > 0) {
         const char* dirs[LANG_DIRS_MAX];
         for (LONG i = 0; i < langDirectoryCount; i++)

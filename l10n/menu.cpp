@@ -2,10 +2,10 @@
 // and the items that the system font cannot show, drawn here in Unicode.
 #include "l10n/menu.h"
 
-#include "app/host.h"
 #include "l10n/langchoice.h"
 #include "l10n/langfile.h"
 #include "l10n/strings.h"
+#include "resources/ids.h"
 #include "text/utf8.h"
 
 BOOL languageMenuBuilt = FALSE;

@@ -2,9 +2,9 @@
 // with the mnemonic underlined and the check mark drawn by hand.
 #include "l10n/menu.h"
 
-#include "app/host.h"
 #include "l10n/langfile.h"
 #include "l10n/mnemonic.h"
+#include "resources/ids.h"
 #include "text/unifont.h"
 #include "text/unitext.h"
 

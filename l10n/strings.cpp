@@ -3,6 +3,7 @@
 
 #include "l10n/langchoice.h"
 #include "l10n/langfile.h"
+#include "resources/ids.h"
 #include "text/utf8.h"
 
 #include <cstring>
@@ -50,13 +51,8 @@ namespace {
 char textCache[STRING_COUNT][TEXT_CACHE_SLOT];
 USHORT textCacheStamp[STRING_COUNT];
 
-// Popup-menu command ids and the language items after them.
-constexpr ULONG cmdExit = 32;
-constexpr ULONG cmdOptions = 33;
-constexpr ULONG cmdAbout = 34;
-constexpr ULONG cmdLanguage = 35;
-constexpr ULONG cmdLangFirst = 300;
-constexpr ULONG cmdLangLast = cmdLangFirst + LANG_MAX - 1;
+// The language items of the popup menu, one id per place in the table.
+constexpr ULONG cmdLangLast = IDM_LANG_FIRST + LANG_MAX - 1;
 
 const LangEntry* loadedEntry(LONG index) {
     return (index >= 0 && index < langCount) ? &langTable[index] : nullptr;
@@ -107,20 +103,20 @@ const char* langTextCp(StringId id) {
 
 const char* menuItemText(ULONG cmd, LONG* len) {
     cmd &= 0xFFFF;
-    if (cmd >= cmdLangFirst && cmd <= cmdLangLast) {
-        const LangEntry* entry = loadedEntry(static_cast<LONG>(cmd - cmdLangFirst));
+    if (cmd >= IDM_LANG_FIRST && cmd <= cmdLangLast) {
+        const LangEntry* entry = loadedEntry(static_cast<LONG>(cmd - IDM_LANG_FIRST));
         if (!entry || !entry->langName) return nullptr;
         if (len) *len = entry->langNameLen;
         return entry->langName;
     }
     switch (cmd) {
-    case cmdExit:
+    case IDM_EXIT:
         return langText(STR_MENU_EXIT, len);
-    case cmdOptions:
+    case IDM_OPTIONS:
         return langText(STR_MENU_OPTION, len);
-    case cmdAbout:
+    case IDM_ABOUT:
         return langText(STR_MENU_ABOUT, len);
-    case cmdLanguage:
+    case IDM_LANGUAGE:
         return langText(STR_MENU_LANGUAGE, len);
     default:
         return nullptr;

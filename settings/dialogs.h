@@ -4,19 +4,7 @@
 
 #include <pm/win.h>
 
-#define IDD_OPTIONS 100
-#define IDD_ABOUT 200
-
-/* Controls of the options dialog. */
-#define IDC_USE_MSG 102
-#define IDC_USE_SND 103
-#define IDC_POS_SLIDER 104
-#define IDC_POS_VALUE 105
-#define IDC_MSG_LABEL 108
-#define IDC_SND_LABEL 109
-#define IDC_POS_LABEL 110
-/* Control of the About dialog. */
-#define IDC_ABOUT_TEXT 202
+#include "resources/ids.h" /* IDD_OPTIONS, IDD_ABOUT and their IDC_ controls */
 
 MRESULT EXPENTRY optionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY aboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

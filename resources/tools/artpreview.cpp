@@ -5,6 +5,7 @@
 //
 //   artpreview OUTPUT.png
 #include "resdecode.h"
+#include "resources/ids.h"
 
 #include <dos/resources.h>
 #include <pm/resdata.h>
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // In the order the eye compares them: each face frame beside its pair.
-    const ULONG frames[] = {20, 25, 21, 22, 23, 24};
+    const ULONG frames[] = {BMP_IDLE, BMP_BLINK, BMP_FUNI, BMP_FUNI_BLINK, BMP_NADE_A, BMP_NADE_B};
     Image pics[6], poke, stroke, icon;
     for (int i = 0; i < 6; ++i)
         if (!load(RT_BITMAP, frames[i], pics[i])) {
@@ -116,8 +117,8 @@ int main(int argc, char** argv) {
                          unsigned(frames[i]));
             return 1;
         }
-    if (!load(RT_POINTER, 10, poke) || !load(RT_POINTER, 11, stroke) ||
-        !load(RT_POINTER, 1, icon)) {
+    if (!load(RT_POINTER, PTR_POKE, poke) || !load(RT_POINTER, PTR_STROKE, stroke) ||
+        !load(RT_POINTER, PTR_ICON, icon)) {
         std::fprintf(stderr, "artpreview: a pointer is missing or malformed\n");
         return 1;
     }

@@ -1,0 +1,6 @@
+#include "app/windows.h"
+
+HWND hwndHost = NULLHANDLE;
+HWND hwndCharacter = NULLHANDLE;
+HWND hwndBalloon = NULLHANDLE;
+HWND hmenuPopup = NULLHANDLE;
