@@ -142,8 +142,4 @@ class Backend {
     }
 };
 
-// Chooses the backend for WinInitialize: the virtual desktop when a test asked
-// for it, otherwise the real display. Null when no display can be used.
-std::shared_ptr<Backend> chooseBackend();
-
 } // namespace pm

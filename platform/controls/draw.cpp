@@ -2,9 +2,7 @@
 // outlines, rounded fills and the check mark, all in system colours.
 #include "controls/controls.h"
 
-#include "gpi/gpi_internal.h"
-#include "gpi/text_internal.h"
-#include "gpi/textcodec.h"
+#include "gpi/gpi_platform.h"
 
 #include <algorithm>
 

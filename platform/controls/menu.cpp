@@ -5,7 +5,7 @@
 #include "controls/menu_internal.h"
 
 #include "core/core.h"
-#include "gpi/text_internal.h"
+#include "gpi/gpi_platform.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,7 @@
 #include "controls/controls.h"
 
 #include "core/core.h"
-#include "gpi/gpi_internal.h"
-#include "gpi/text_internal.h"
+#include "gpi/gpi_platform.h"
 
 #include <pm/dlg.h>
 

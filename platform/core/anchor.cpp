@@ -1,5 +1,6 @@
 // Anchor block and message queue: the window manager starts with the first
-// and ends with WinTerminate, which destroys whatever windows are left.
+// (WinInitialize, platform/init) and ends with WinTerminate, which destroys
+// whatever windows are left.
 #include "core/core.h"
 
 namespace pm {
@@ -15,12 +16,17 @@ Core* core() {
     return theCore.get();
 }
 
-bool coreStart(std::shared_ptr<Backend> backend) {
+HAB coreStart(std::shared_ptr<Backend> backend) {
+    if (theCore) {
+        fail(PMERR_INVALID_HAB); // one anchor block per process
+        return NULLHANDLE;
+    }
     theCore = std::make_unique<Core>();
     theCore->backend = std::move(backend);
     registerSystemClasses();
     createSystemPointers();
-    return true;
+    theCore->hab = anchors.add(std::make_unique<AnchorTag>());
+    return theCore->hab;
 }
 
 void coreStop() {
@@ -41,21 +47,6 @@ void coreStop() {
 } // namespace pm
 
 using namespace pm;
-
-extern "C" HAB APIENTRY WinInitialize(ULONG) {
-    if (core()) {
-        fail(PMERR_INVALID_HAB); // one anchor block per process
-        return NULLHANDLE;
-    }
-    std::shared_ptr<Backend> backend = chooseBackend();
-    if (!backend) {
-        fail(PMERR_NOT_IN_A_PM_SESSION);
-        return NULLHANDLE;
-    }
-    coreStart(std::move(backend));
-    core()->hab = anchors.add(std::make_unique<AnchorTag>());
-    return core()->hab;
-}
 
 extern "C" BOOL APIENTRY WinTerminate(HAB hab) {
     Core* c = core();

@@ -126,7 +126,10 @@ struct Core {
 };
 
 Core* core(); // null before WinInitialize
-bool coreStart(std::shared_ptr<Backend> backend);
+// Starts the window manager on a display, with the frame class and the system
+// pointers: WinInitialize's work once it has chosen the display. The anchor
+// block, or NULLHANDLE (PMERR_INVALID_HAB) when the window manager runs already.
+HAB coreStart(std::shared_ptr<Backend> backend);
 void coreStop();
 
 // Looks a window up; sets PMERR_INVALID_HWND when the handle is bad.
@@ -185,7 +188,7 @@ HWND foreignHandle(NativeId id);
 Foreign* findForeign(HWND hwnd);
 void dropForeign(NativeId id);
 
-// Classes and frames.
+// Classes and frames. The controls register their classes themselves.
 void registerSystemClasses();
 std::shared_ptr<WindowClass> findClass(PCSZ name);
 bool isFrameClass(const WindowClass& cls);

@@ -3,8 +3,7 @@
 // WM_CLOSE ends the message loop. Frame controls come with the controls.
 #include "core/core.h"
 
-#include "controls/controls.h"
-#include "gpi/textcodec.h"
+#include "gpi/gpi_platform.h"
 
 namespace pm {
 namespace {
@@ -110,6 +109,5 @@ void registerSystemClasses() {
     frame->style = CS_FRAME;
     frame->cbWindowData = 4; // QWL_USER
     c->classes[frame->name] = frame;
-    registerControlClasses();
 }
 } // namespace pm

@@ -3,7 +3,7 @@
 // drawn is handed to the display when the presentation space is given back.
 #include "core/core.h"
 
-#include "gpi/gpi_internal.h"
+#include "gpi/gpi_platform.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Bitmaps: creation, selection into a presentation space, and reading and
 // writing their scan lines in the device-independent layout.
-#include "gpi/gpi_internal.h"
+#include "gpi/gpi_platform.h"
 #include "gpi/objects.h"
 
 #include "common/error.h"

@@ -1,5 +1,5 @@
 // Bit-block transfers between presentation spaces and from bitmaps.
-#include "gpi/gpi_internal.h"
+#include "gpi/gpi_platform.h"
 #include "gpi/objects.h"
 
 #include "common/error.h"

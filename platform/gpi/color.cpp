@@ -1,6 +1,6 @@
 // Colours: the standard colour indices, the system-colour theme that every
 // control draws with, and the per-PS colour state.
-#include "gpi/gpi_internal.h"
+#include "gpi/gpi_platform.h"
 #include "gpi/objects.h"
 
 #include "common/error.h"

@@ -1,6 +1,6 @@
 // Memory device contexts and presentation spaces, including those the window
 // manager makes on window surfaces.
-#include "gpi/gpi_internal.h"
+#include "gpi/gpi_platform.h"
 #include "gpi/objects.h"
 
 #include "common/error.h"

@@ -1,5 +1,5 @@
 // Lines, boxes, single pels and rectangle fills.
-#include "gpi/gpi_internal.h"
+#include "gpi/gpi_platform.h"
 #include "gpi/objects.h"
 
 #include "common/error.h"

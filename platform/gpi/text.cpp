@@ -1,9 +1,8 @@
 // Logical fonts, character sets, boxes and codepages of a presentation
 // space, and the text calls that use them.
 #include "gpi/glyphs.h"
+#include "gpi/gpi_platform.h"
 #include "gpi/objects.h"
-#include "gpi/text_internal.h"
-#include "gpi/textcodec.h"
 
 #include "common/error.h"
 

@@ -1,4 +1,5 @@
-#include "gpi/textcodec.h"
+// Decoding the byte strings the text calls receive.
+#include "gpi/gpi_platform.h"
 
 #include <pm/dos.h>
 

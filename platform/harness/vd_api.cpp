@@ -1,8 +1,9 @@
 // The C interface of the virtual desktop (pm/virtual.h).
+#include "harness/harness.h"
+
 #include <pm/virtual.h>
 #include <pm/win.h>
 
-#include "backend/virtual/virtual_desktop.h"
 #include "common/png.h"
 #include "core/core.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/startup.h"
 
-#include "backend/virtual/virtual_desktop.h"
+#include "harness/harness.h"
 
 #include <string>
 #include <unistd.h>

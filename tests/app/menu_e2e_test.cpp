@@ -6,7 +6,7 @@
 #include "l10n/langfile.h"
 #include "text/unifont.h"
 
-#include "backend/virtual/virtual_desktop.h"
+#include "harness/harness.h"
 
 #include <pm/menu.h>
 

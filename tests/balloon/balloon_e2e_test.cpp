@@ -2,7 +2,7 @@
 // Japanese beside itself, in the face chosen for Japanese.
 #include "tests/app/host_fixture.h"
 
-#include "backend/virtual/virtual_desktop.h"
+#include "harness/harness.h"
 #include "balloon/balloon.h"
 #include "l10n/langchoice.h"
 #include "text/unifont.h"

@@ -1,7 +1,7 @@
 // Device contexts, presentation spaces, bitmaps and their scan-line layout.
 #include "gpi_fixture.h"
 
-#include "gpi/gpi_internal.h"
+#include "gpi/gpi_platform.h"
 
 #include <pm/gpi.h>
 

@@ -1,7 +1,7 @@
 // Boxes, lines, pels, colours and clipping on tiny bitmaps.
 #include "gpi_fixture.h"
 
-#include "gpi/gpi_internal.h"
+#include "gpi/gpi_platform.h"
 
 #include <pm/gpi.h>
 

@@ -2,7 +2,7 @@
 // metrics, UTF-16 and codepage text.
 #include "gpi_fixture.h"
 
-#include "gpi/text_internal.h"
+#include "gpi/gpi_platform.h"
 
 #include <pm/gpi.h>
 

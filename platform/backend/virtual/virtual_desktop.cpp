@@ -1,7 +1,6 @@
 #include "backend/virtual/virtual_desktop.h"
 
-#include "gpi/gpi_internal.h"
-#include "gpi/text_internal.h"
+#include "gpi/gpi_platform.h"
 
 #include <algorithm>
 

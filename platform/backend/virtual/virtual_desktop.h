@@ -119,7 +119,4 @@ class VirtualDesktop : public Backend {
     std::multimap<int64_t, std::function<void()>> script_;
 };
 
-// The virtual desktop that pmUseVirtualDesktop made, or null.
-std::shared_ptr<VirtualDesktop> currentVirtualDesktop();
-
 } // namespace pm
