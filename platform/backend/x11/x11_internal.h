@@ -5,6 +5,7 @@
 #pragma once
 
 #include "backend/backend.h"
+#include "backend/sources/window_source.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,6 +16,7 @@ constexpr int kXStackBelow = Below;
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -223,6 +225,7 @@ class X11Backend : public Backend {
     std::map<Window, Window> taskOf_;     // owner -> its task-list window
     std::deque<BackendEvent> queue_;
     Tracker tracker_;
+    std::unique_ptr<WindowSource> source_; // who says where other windows are
     Cursor cursor_ = None;
     std::map<std::vector<uint32_t>, Cursor> cursorCache_;
     int argbCursors_ = -1; // whether the server makes full-colour cursors; -1 not asked yet
@@ -238,6 +241,10 @@ class X11Backend : public Backend {
     bool monitorsKnown_ = false;
     Window instanceOwner_ = 0; // owns the instance selection; goes with the connection
 };
+
+// The source of other windows for this session: the tracker, or the
+// compositor's own (x11_sources.cpp).
+std::unique_ptr<WindowSource> chooseWindowSource(X11Backend& be, Tracker& tracker);
 
 // Interns every atom the backend uses, in one round trip.
 void internAtoms(Display* dpy, Atoms& a);
