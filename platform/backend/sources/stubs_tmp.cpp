@@ -1,6 +1,5 @@
 #include "backend/sources/window_source.h"
 namespace pm {
-std::unique_ptr<WindowSource> createHyprlandSource(const std::string&, RootSize) { return nullptr; }
 std::unique_ptr<WindowSource> createKWinSource(RootSize) { return nullptr; }
 std::unique_ptr<WindowSource> createGnomeSource(RootSize, std::string&) { return nullptr; }
 }
