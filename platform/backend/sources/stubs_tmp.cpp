@@ -1,5 +1,4 @@
 #include "backend/sources/window_source.h"
 namespace pm {
-std::unique_ptr<WindowSource> createKWinSource(RootSize) { return nullptr; }
 std::unique_ptr<WindowSource> createGnomeSource(RootSize, std::string&) { return nullptr; }
 }
