@@ -20,14 +20,6 @@ class KWinProgram : public ::testing::Test {
         if (std::string m = kwinToolsMissing(); !m.empty()) GTEST_SKIP() << "KWin: not installed: " << m;
         if (!testUser().why.empty()) GTEST_SKIP() << "KWin: " << testUser().why;
         ASSERT_TRUE(kwin.start()) << kwin.why();
-        // Where the picture's shown pixels start: the X window is shaped to them.
-        Picture idle = picture(kIdle);
-        ASSERT_FALSE(idle.px.empty());
-        int x0 = 64, y0 = 120, x1 = -1, y1 = -1;
-        for (int y = 0; y < 120; ++y)
-            for (int x = 0; x < 64; ++x)
-                if (idle.at(x, y) != kKey) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-        shown = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
     }
     void TearDown() override {
         if (HasFailure() && kwin.why().empty()) {
@@ -37,34 +29,22 @@ class KWinProgram : public ::testing::Test {
         }
     }
     // Whether the character's window is where it belongs on this window.
-    bool perchedOn(const std::string& caption) {
-        auto f = kwin.frame(caption);
-        if (!f) return false;
-        auto at = perchPlace(f->x, f->y, f->cx);
-        for (const auto& w : kwin.xWindows())
-            if (w.wmClass == "perchkin" && w.x == at.first + shown.x && w.y == at.second + shown.y &&
-                w.cx == shown.cx && w.cy == shown.cy)
-                return true;
-        return false;
+    bool perches(const std::string& caption) {
+        return waitUntil([&] {
+            auto f = kwin.frame(caption);
+            return f && characterOn(kwin.clientEnv(), f->x, f->y, f->cx);
+        }, 15000, 50);
     }
-    bool hidden() {
-        for (const auto& w : kwin.xWindows())
-            if (w.wmClass == "perchkin" && w.cx == shown.cx && w.cy == shown.cy) return false;
-        return true;
-    }
-    bool perches(const std::string& caption) { return waitUntil([&] { return perchedOn(caption); }, 15000, 50); }
+    bool hides() { return waitUntil([&] { return characterHidden(kwin.clientEnv()); }, 15000, 50); }
 
-    struct {
-        int x, y, cx, cy;
-    } shown{};
     KWinSession kwin;
     ProgramInSession program;
 };
 
 TEST_F(KWinProgram, PerchesOnNativeAndX11WindowsFollowsAndHidesForFullScreen) {
-    ASSERT_TRUE(kwin.startNative("alpha"));
-    ASSERT_TRUE(kwin.startNative("beta"));
-    ASSERT_TRUE(kwin.startXterm("gamma"));
+    ASSERT_TRUE(startNative(kwin.clientEnv(), "alpha"));
+    ASSERT_TRUE(startNative(kwin.clientEnv(), "beta"));
+    ASSERT_TRUE(startXterm(kwin.clientEnv(), "gamma"));
     ASSERT_TRUE(kwin.place("beta", 700, 400, false));
     ASSERT_TRUE(kwin.place("gamma", 200, 700, false));
     ASSERT_TRUE(kwin.place("alpha", 100, 300));
@@ -78,7 +58,7 @@ TEST_F(KWinProgram, PerchesOnNativeAndX11WindowsFollowsAndHidesForFullScreen) {
     EXPECT_TRUE(perches("beta")) << "did not follow the move";
 
     ASSERT_TRUE(kwin.fullScreen("beta", true));
-    EXPECT_TRUE(waitUntil([&] { return hidden(); }, 15000, 50)) << "still shown over a full-screen window";
+    EXPECT_TRUE(hides()) << "still shown over a full-screen window";
     ASSERT_TRUE(kwin.fullScreen("beta", false));
     EXPECT_TRUE(perches("beta")) << "did not come back after full screen";
 

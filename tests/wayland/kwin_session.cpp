@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace wtest {
@@ -176,51 +175,6 @@ bool KWinSession::activate(const std::string& caption) {
 
 bool KWinSession::fullScreen(const std::string& caption, bool on) {
     return script(findWindow(caption) + "if (found) found.fullScreen = " + (on ? "true" : "false") + ";");
-}
-
-bool KWinSession::startNative(const std::string& title) {
-    Spawn s;
-    s.argv = {"zenity", "--info", "--title=" + title, "--text=" + title, "--width=420"};
-    s.env = clientEnv();
-    s.env.push_back("GDK_BACKEND=wayland");
-    return spawnAs(s) > 0; // ends with the session
-}
-
-bool KWinSession::startXterm(const std::string& title) {
-    Spawn s;
-    s.argv = {"xterm", "-T", title, "-geometry", "60x14"};
-    s.env = clientEnv();
-    return spawnAs(s) > 0;
-}
-
-std::vector<KWinSession::XWin> KWinSession::xWindows(bool mappedOnly) {
-    std::vector<XWin> out;
-    std::string text;
-    Spawn s;
-    s.argv = {"xwininfo", "-root", "-children"};
-    s.env = clientEnv();
-    if (runAs(s, &text) != 0) return out;
-    // 0x400007 (has no name): ("perchkin" "perchkin")  52x118+128+208  +128+208
-    std::regex line(R"re(^\s+(0x[0-9a-f]+) .*?(?:\("([^"]*)" "[^"]*"\))?\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))re");
-    std::stringstream ss(text);
-    for (std::string l; std::getline(ss, l);) {
-        std::smatch m;
-        if (!std::regex_search(l, m, line)) continue;
-        XWin w;
-        w.id = std::stoul(m[1].str(), nullptr, 16);
-        w.wmClass = m[2].str();
-        w.cx = std::stol(m[3].str()), w.cy = std::stol(m[4].str());
-        w.x = std::stol(m[5].str()), w.y = std::stol(m[6].str());
-        if (mappedOnly) {
-            std::string info;
-            Spawn q;
-            q.argv = {"xwininfo", "-id", m[1].str()};
-            q.env = clientEnv();
-            if (runAs(q, &info) != 0 || info.find("IsViewable") == std::string::npos) continue;
-        }
-        out.push_back(w);
-    }
-    return out;
 }
 
 } // namespace wtest

@@ -6,6 +6,7 @@
 // whose print() lines are read back from KWin's log.
 #pragma once
 
+#include "session_windows.h"
 #include "user_session.h"
 
 #include <nlohmann/json.hpp>
@@ -48,17 +49,6 @@ class KWinSession {
     bool activate(const std::string& caption);
     bool fullScreen(const std::string& caption, bool on);
 
-    // A native Wayland window (a GTK dialog) and an X11 one (xterm).
-    bool startNative(const std::string& title);
-    bool startXterm(const std::string& title);
-
-    // Mapped top-level X windows as xwininfo sees them.
-    struct XWin {
-        unsigned long id = 0;
-        std::string wmClass;
-        long x = 0, y = 0, cx = 0, cy = 0;
-    };
-    std::vector<XWin> xWindows(bool mappedOnly = true);
     std::string log() const;
 
   private:
