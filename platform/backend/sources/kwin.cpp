@@ -18,7 +18,6 @@ extern const char* const kKWinScript; // made by the build from desktop/kwin/per
 namespace {
 
 constexpr const char* kPlugin = "perchkin";
-constexpr uint64_t kUnloadTimeoutUs = 1000000;
 
 int ignoreReply(sd_bus_message*, void*, sd_bus_error*) { return 0; }
 
@@ -76,16 +75,17 @@ class KWinSource : public BusSource {
         call("loadScript", "ss", scriptPath_.c_str(), kPlugin);
         call("start", "", nullptr, nullptr);
     }
-    void unload(bool wait) {
-        if (!wait) {
+    // Ending, it is sent and not waited for: KWin unloads it when it reads it.
+    void unload(bool ending) {
+        if (!ending) {
             call("unloadScript", "s", kPlugin, nullptr);
             return;
         }
         sd_bus_message* m = newCall(bus_, peer_.c_str(), "/Scripting", "org.kde.kwin.Scripting", "unloadScript");
         if (!m) return;
-        sd_bus_message* reply = nullptr;
-        if (sd_bus_message_append(m, "s", kPlugin) >= 0) sd_bus_call(bus_, m, kUnloadTimeoutUs, nullptr, &reply);
-        sd_bus_message_unref(reply);
+        if (sd_bus_message_append(m, "s", kPlugin) >= 0 && sd_bus_message_set_expect_reply(m, 0) >= 0 &&
+            sd_bus_send(bus_, m, nullptr) >= 0)
+            sd_bus_flush(bus_);
         sd_bus_message_unref(m);
     }
     static int onUpdate(sd_bus_message* m, void* self, sd_bus_error*) {
