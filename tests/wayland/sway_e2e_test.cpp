@@ -1,7 +1,8 @@
 // The real executable under a real headless sway: it perches on native
 // Wayland windows (foot) and on X11 windows (xterm) alike, from what sway's
-// IPC says, follows focus and moves, hides for a full-screen window, and ends
-// when sway goes away.
+// IPC says, with nothing drawn around it, follows focus and moves, hides for
+// a full-screen window, and ends when sway goes away. The screen is read
+// with grim.
 #include "program_session.h"
 #include "sway_session.h"
 
@@ -38,6 +39,16 @@ class SwayProgram : public ::testing::Test {
         if (at.second < 0 || !sway.grab(at.first, at.second, 64, 120, px)) return 64 * 120;
         return mismatches(idle, px);
     }
+    // Pixels around the character that show black: sway draws an X window
+    // without its shape, so only a window with alpha leaves them see-through.
+    int boxed(std::pair<int, int> at) {
+        std::vector<uint32_t> px;
+        if (at.second < 0 || !sway.grab(at.first, at.second, 64, 120, px)) return -1;
+        int black = 0;
+        for (size_t i = 0; i < px.size(); ++i)
+            if (idle.px[i] == kKey && (px[i] & 0xFFFFFF) == 0) ++black;
+        return black;
+    }
     // The program ticks five times a second: wait for what it shows.
     bool shows(std::pair<int, int> at) {
         return waitUntil([&] { return differ(at) == 0; }, 12000, 20);
@@ -58,6 +69,7 @@ TEST_F(SwayProgram, PerchesOnNativeAndX11WindowsFollowsAndHidesForFullScreen) {
     ASSERT_TRUE(sway.focus("alpha"));
     ASSERT_TRUE(program.launch(sway.clientEnv()));
     EXPECT_TRUE(shows(place("alpha"))) << differ(place("alpha")) << " pixels differ on alpha";
+    EXPECT_EQ(boxed(place("alpha")), 0) << "the character stands in a black box";
 
     ASSERT_TRUE(sway.focus("beta"));
     EXPECT_TRUE(shows(place("beta"))) << "did not follow the focus to beta";

@@ -84,6 +84,7 @@ X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
     direct32_ = visual_->c_class == TrueColor && depth_ >= 24 && visual_->red_mask == 0xFF0000 &&
                 visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
     internAtoms(dpy, atoms);
+    setUpTransparency();
     selectEvents(root, PropertyChangeMask | SubstructureNotifyMask | StructureNotifyMask);
     tracker_.start();
     source_ = chooseWindowSource(*this, tracker_);
@@ -103,6 +104,7 @@ X11Backend::~X11Backend() {
     for (auto& [task, owner] : taskOwner_) XDestroyWindow(dpy, task);
     for (auto& [key, c] : cursorCache_) XFreeCursor(dpy, c);
     if (gc_) XFreeGC(dpy, gc_);
+    tearDownTransparency();
     XCloseDisplay(dpy);
 }
 

@@ -36,6 +36,7 @@ struct Shadow {
     int cx = 0, cy = 0;
     std::vector<uint32_t> px;
     XImage* image = nullptr;
+    bool argb = false; // a picture's, with alpha: transparent outside its pieces
 };
 
 // One of our top-level windows as the core made it. Plain windows and dialog
@@ -196,6 +197,11 @@ class X11Backend : public Backend {
     void expose(Window xid, int x, int y, int cx, int cy);
     void resizeShadow(Shadow& s, int cx, int cy);
     void freeShadow(Shadow& s);
+    // Under XWayland, pictures are windows with alpha (x11_argb.cpp).
+    void setUpTransparency();
+    void tearDownTransparency();
+    bool pictureWindowWithAlpha(XSetWindowAttributes& a, unsigned long& mask, Window& out);
+    GC gcFor(const Shadow& s) const { return s.argb ? argbGc_ : gc_; }
     void toServerPixels(const Surface& px, const RECTL& damage, Shadow& dst, int dx, int dy);
     void applyCursorTo(Window w);
     NativeId nativeOf(Window w) const;
@@ -215,6 +221,9 @@ class X11Backend : public Backend {
     int depth_ = 0;
     GC gc_ = nullptr;
     bool direct32_ = false; // the visual takes 0x00RRGGBB as it is
+    Visual* argbVisual_ = nullptr; // 0xAARRGGBB, for pictures under XWayland
+    Colormap argbColormap_ = 0;
+    GC argbGc_ = nullptr;
     std::map<NativeId, OurWindow> ours_;
     std::map<NativeId, PictureWindow> pictures_; // by the native id of the window they are pieces of
     std::map<Window, NativeId> byXid_;     // our X windows: the window or picture they show
