@@ -10,4 +10,5 @@ file(READ ${PM_KWIN_SCRIPT} PM_KWIN_SCRIPT_TEXT)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kwin_script.cpp.in
                ${CMAKE_CURRENT_BINARY_DIR}/kwin_script.cpp @ONLY)
 target_sources(pm PRIVATE ${PM_SOURCE_FILES} ${CMAKE_CURRENT_BINARY_DIR}/kwin_script.cpp)
-target_link_libraries(pm PRIVATE nlohmann_json::nlohmann_json PkgConfig::SYSTEMD)
+# XWayland is told by its RandR outputs' names.
+target_link_libraries(pm PRIVATE nlohmann_json::nlohmann_json PkgConfig::SYSTEMD X11::Xrandr)

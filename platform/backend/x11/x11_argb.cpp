@@ -8,16 +8,11 @@
 
 #include <X11/Xutil.h>
 
-#include <cstdlib>
-
 namespace pm::x11 {
 
 void X11Backend::setUpTransparency() {
-    // XWayland names itself from version 23 on; before, a Wayland session
-    // says it by its WAYLAND_DISPLAY.
-    int opcode, event, error;
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error) && !(wayland && *wayland)) return;
+    xwayland_ = isXWayland(dpy);
+    if (!xwayland_) return;
     XVisualInfo vi{};
     if (!XMatchVisualInfo(dpy, screen, 32, TrueColor, &vi) || vi.red_mask != 0xFF0000 ||
         vi.green_mask != 0xFF00 || vi.blue_mask != 0xFF)

@@ -182,6 +182,7 @@ class X11Backend : public Backend {
     void windowGone(Window w); // destroyed: nothing is selected on it any more
     // Sends what presents have left waiting: one image per picture.
     void flushPictures();
+    bool onXWayland() const { return xwayland_; }
     // Counts requests that waited for a reply, for the idle-cost benchmarks.
     unsigned long roundTrips = 0;
     size_t trackedCount() const { return tracker_.trackedCount(); }
@@ -221,6 +222,7 @@ class X11Backend : public Backend {
     int depth_ = 0;
     GC gc_ = nullptr;
     bool direct32_ = false; // the visual takes 0x00RRGGBB as it is
+    bool xwayland_ = false;
     Visual* argbVisual_ = nullptr; // 0xAARRGGBB, for pictures under XWayland
     Colormap argbColormap_ = 0;
     GC argbGc_ = nullptr;
@@ -254,6 +256,8 @@ class X11Backend : public Backend {
 // The source of other windows for this session: the tracker, or the
 // compositor's own (x11_sources.cpp).
 std::unique_ptr<WindowSource> chooseWindowSource(X11Backend& be, Tracker& tracker);
+// Whether the server is a Wayland compositor's XWayland (x11_sources.cpp).
+bool isXWayland(Display* dpy);
 
 // Interns every atom the backend uses, in one round trip.
 void internAtoms(Display* dpy, Atoms& a);

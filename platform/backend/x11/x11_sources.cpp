@@ -3,11 +3,13 @@
 // says which one runs (or PERCHKIN_WINDOWS does).
 #include "backend/x11/x11_internal.h"
 
+#include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace pm::x11 {
 namespace {
@@ -45,9 +47,28 @@ std::string hyprlandDir() {
 
 } // namespace
 
+bool isXWayland(Display* dpy) {
+    // It names itself from version 23 on; before, its outputs say it.
+    int opcode, event, error;
+    if (XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error)) return true;
+    if (!XQueryExtension(dpy, "RANDR", &opcode, &event, &error)) return false;
+    XRRScreenResources* res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
+    bool found = false;
+    for (int i = 0; res && i < res->noutput && !found; ++i) {
+        XRROutputInfo* o = XRRGetOutputInfo(dpy, res, res->outputs[i]);
+        found = o && o->name && std::strncmp(o->name, "XWAYLAND", 8) == 0;
+        if (o) XRRFreeOutputInfo(o);
+    }
+    if (res) XRRFreeScreenResources(res);
+    return found;
+}
+
 std::unique_ptr<WindowSource> chooseWindowSource(X11Backend& be, Tracker& tracker) {
     std::string notice;
     SourceKind kind = chooseSourceKind(env, notice);
+    // An X server of its own inside a Wayland session (Xvfb, Xephyr) shows
+    // none of the compositor's windows: its window manager says where they are.
+    if (kind != SourceKind::X11 && !env("PERCHKIN_WINDOWS") && !be.onXWayland()) kind = SourceKind::X11;
     RootSize root = [&be] { return SIZEL{be.screenCx, be.screenCy}; };
     std::unique_ptr<WindowSource> source;
     switch (kind) {
