@@ -4,6 +4,7 @@
 
 #include "backend/sources/window_source.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
