@@ -181,6 +181,7 @@ class X11Backend : public Backend {
     void flushPictures();
     // Counts requests that waited for a reply, for the idle-cost benchmarks.
     unsigned long roundTrips = 0;
+    unsigned long echoes = 0; // ConfigureNotify read back for our own windows
     size_t trackedCount() const { return tracker_.trackedCount(); }
 
   private:
