@@ -178,6 +178,7 @@ bool X11Backend::foreignInfo(NativeId id, ForeignInfo& info) {
 }
 
 void X11Backend::translate(XEvent& ev) {
+    if (ev.type == ConfigureNotify && isOurs(ev.xconfigure.window)) ++echoes;
     if (ev.type == ConfigureNotify && ev.xconfigure.window == root) {
         screenChanged(ev.xconfigure);
         return;
@@ -283,6 +284,7 @@ X11Stats x11Stats() {
         s.requests = XNextRequest(x11::current->dpy) - 1;
         s.roundTrips = x11::current->roundTrips;
         s.trackedWindows = x11::current->trackedCount();
+        s.echoes = x11::current->echoes;
     }
     return s;
 }

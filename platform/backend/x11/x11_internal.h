@@ -185,6 +185,7 @@ class X11Backend : public Backend {
     bool onXWayland() const { return xwayland_; }
     // Counts requests that waited for a reply, for the idle-cost benchmarks.
     unsigned long roundTrips = 0;
+    unsigned long echoes = 0; // ConfigureNotify read back for our own windows
     size_t trackedCount() const { return tracker_.trackedCount(); }
 
   private:
