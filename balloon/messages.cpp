@@ -1,5 +1,6 @@
 // What the balloon says for each step of a reaction, and where it stands:
-// beside the character, on the side that faces the middle of the screen.
+// beside the character, on the side that faces the middle of the monitor the
+// character is on, and never across that monitor's edge.
 #include "balloon/balloon.h"
 
 #include "app/windows.h"
@@ -14,10 +15,17 @@ void balloonShow(void) {
         balloonHide();
         return;
     }
-    SWP screen, character;
-    WinQueryWindowPos(HWND_DESKTOP, &screen);
+    SWP character;
+    RECTL monitor;
     WinQueryWindowPos(hwndCharacter, &character);
-    LONG x = character.x < screen.cx / 2 ? character.x + character.cx : character.x - BALLOON_CX;
+    POINTL centre = {character.x + character.cx / 2, character.y + character.cy / 2};
+    WinQueryMonitorRect(HWND_DESKTOP, &centre, &monitor);
+    LONG middle = monitor.xLeft + (monitor.xRight - monitor.xLeft) / 2;
+    LONG x = character.x < middle ? character.x + character.cx : character.x - BALLOON_CX;
+    if (monitor.xRight - monitor.xLeft >= BALLOON_CX) {
+        if (x + BALLOON_CX > monitor.xRight) x = monitor.xRight - BALLOON_CX;
+        if (x < monitor.xLeft) x = monitor.xLeft;
+    }
     LONG y = character.y + BALLOON_RISE;
     WinSetWindowPos(hwndBalloon, HWND_TOP, x, y, 0, 0, SWP_MOVE | SWP_ZORDER | SWP_SHOW);
     fBalloonShown = TRUE;

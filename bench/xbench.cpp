@@ -51,7 +51,7 @@ extern "C" ssize_t sendmsg(int fd, const struct msghdr* msg, int flags) {
 namespace {
 
 struct Cost {
-    double requests = 0, roundTrips = 0, flushes = 0;
+    double requests = 0, roundTrips = 0, flushes = 0, echoes = 0;
 };
 
 struct Snapshot {
@@ -76,6 +76,7 @@ void periods(int count, const std::function<void(int)>& before, Cost& sum) {
                 sum.requests += double(end.s.requests - start.s.requests);
                 sum.roundTrips += double(end.s.roundTrips - start.s.roundTrips);
                 sum.flushes += double(end.flushes - start.flushes);
+                sum.echoes += double(end.s.echoes - start.s.echoes);
             }
             if (++n == count) break;
             // The test desktop's requests go over its own connection, so
@@ -91,6 +92,7 @@ void periods(int count, const std::function<void(int)>& before, Cost& sum) {
     sum.requests /= count;
     sum.roundTrips /= count;
     sum.flushes /= count;
+    sum.echoes /= count;
 }
 
 void line(const char* what, double figure, const char* target, bool met) {
@@ -145,8 +147,8 @@ int main(int argc, char** argv) {
         desk.activate(n % 2 ? termA : termB);
     }, activate);
 
-    std::printf("character: %lu region windows, %lu meet the face\n", bench::characterPieces(),
-                bench::facePieces());
+    std::printf("character: %lu region windows (one X window), %lu meet the face\n",
+                bench::characterPieces(), bench::facePieces());
     std::printf("%-34s %8s\n", "per timer period", "figure");
     line("idle: X requests", idle.requests, "0", idle.requests == 0);
     line("idle: round trips", idle.roundTrips, "0", idle.roundTrips == 0);
@@ -155,9 +157,10 @@ int main(int argc, char** argv) {
     line("blink part: X requests", part.requests, "<= face pieces", part.requests <= face);
     line("blink part: flushes", part.flushes, "<= 1", part.flushes <= 1);
     line("blink part: round trips", part.roundTrips, "0", part.roundTrips == 0);
-    line("blink full: X requests", full.requests, "-", true);
+    line("blink full: X requests", full.requests, "<= 2", full.requests <= 2);
     line("blink full: flushes", full.flushes, "-", true);
-    line("move (window moved): X requests", move.requests, "-", true);
+    line("move (window moved): X requests", move.requests, "<= 4", move.requests <= 4);
+    line("move (window moved): echoes read", move.echoes, "<= 4", move.echoes <= 4);
     line("move (window moved): flushes", move.flushes, "<= 1", move.flushes <= 1);
     line("move (window moved): round trips", move.roundTrips, "0", move.roundTrips == 0);
     line("move (other active): X requests", activate.requests, "-", true);

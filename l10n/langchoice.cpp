@@ -7,7 +7,9 @@
 
 #include <pm/dos.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 LONG langCurrent = -1;
 LONG langEnglishIndex = -1;
@@ -75,6 +77,30 @@ LONG langIndexOf(const char* name) {
     return -1;
 }
 
+LONG langForLocale(void) {
+    // The locale that chooses messages: LC_ALL, then LC_MESSAGES, then LANG.
+    const char* locale = nullptr;
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) {
+            locale = v;
+            break;
+        }
+    }
+    if (!locale) return -1;
+    // "ll_TT.codeset@modifier": the file for ll_TT if there is one, else ll.
+    char name[LANG_NAME_SIZE];
+    size_t len = std::strcspn(locale, ".@");
+    if (len == 0 || len >= sizeof name) return -1;
+    std::memcpy(name, locale, len);
+    name[len] = '\0';
+    if (sameName(name, "C") || sameName(name, "POSIX")) return -1;
+    LONG index = langIndexOf(name);
+    if (index >= 0) return index;
+    name[std::strcspn(name, "_")] = '\0';
+    return langIndexOf(name);
+}
+
 LONG langForCodepage(void) {
     const char* name = "en";
     ULONG cp = processCp();
@@ -107,6 +133,7 @@ void langLoadDirs(const char* const* directories, LONG count, const char* profil
     for (int i = 1; argv && i < argc && choice < 0; i++)
         choice = langIndexOf(argv[i]);
     if (choice < 0) choice = langIndexOf(profileLang);
+    if (choice < 0) choice = langForLocale();
     if (choice < 0) choice = langForCodepage();
 
     langGeneration++;

@@ -38,6 +38,10 @@ void langShutdown(void);
 LONG langIndexOf(const char* name);
 
 /* The language that suits the process codepage, else English, else -1. */
+/* The language the locale asks for (LC_ALL, LC_MESSAGES, LANG): the file
+   named after its language and territory ("pt_BR"), else its language
+   ("pt"); -1 when none is loaded or the locale is C or POSIX. */
+LONG langForLocale(void);
 LONG langForCodepage(void);
 
 #endif /* L10N_LANGCHOICE_H */

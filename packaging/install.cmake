@@ -9,6 +9,7 @@
 #   share/metainfo/                       the AppStream description
 #   share/man/man6/perchkin.6.gz          the manual page
 #   share/doc/perchkin/                   README, licence, copyright, changelog
+#   share/gnome-shell/extensions/perchkin@perchkin/   the GNOME Shell extension
 #
 # The program finds its languages and module from its own folder, through the
 # relative paths below, so an installed tree works wherever it is unpacked.
@@ -76,6 +77,9 @@ foreach(size ${PERCHKIN_ICON_SIZES})
 endforeach()
 install(FILES ${gen}/org.example.perchkin.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${gen}/perchkin.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# Off until the user enables it (README, Wayland).
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/desktop/gnome-shell/perchkin@perchkin
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${gen}/copyright
               ${gen}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

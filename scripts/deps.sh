@@ -5,12 +5,16 @@ set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libfreetype-dev libfontconfig1-dev libpng-dev
             libx11-dev libxext-dev libxinerama-dev libxrender-dev
+            libxrandr-dev nlohmann-json3-dev libsystemd-dev
             fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback fonts-wqy-microhei)
 # The end-to-end suite runs under each window manager and compositor users
 # run, and on a two-monitor Xephyr.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxfixes-dev clang libclang-rt-14-dev
            xvfb openbox xterm xdotool x11-utils wmctrl dpkg-dev file lintian
-           xcompmgr icewm fluxbox xfwm4 metacity mutter dbus-daemon xserver-xephyr)
+           xcompmgr icewm fluxbox xfwm4 metacity mutter dbus-daemon xserver-xephyr
+           sway foot grim xwayland kwin-wayland gnome-shell zenity libglib2.0-bin)
+# Wayland compositors refuse to run as root: the tests run them as this user.
+test_user=perchkin-test
 run_pkgs=(xvfb openbox xterm xdotool x11-utils wmctrl)
 package_pkgs=(dpkg-dev file)
 
@@ -20,6 +24,10 @@ case "${1:-build}" in
     run) want+=("${run_pkgs[@]}") ;;
     package) want+=("${package_pkgs[@]}") ;;
 esac
+
+if [[ ${1:-build} == test && $(id -u) -eq 0 ]] && ! getent passwd "$test_user" >/dev/null; then
+    useradd --system --create-home --home-dir "/var/lib/$test_user" --shell /usr/sbin/nologin "$test_user"
+fi
 
 missing=()
 for p in "${want[@]}"; do

@@ -116,6 +116,32 @@ TEST_F(Messages, TheBalloonFacesTheMiddleOfTheScreen) {
     EXPECT_EQ(balloonPos().x, 264);
 }
 
+// Two monitors side by side, 1280 and 1024 wide: the balloon stands on the
+// character's monitor, facing that monitor's middle, whatever the middle of
+// the whole desktop.
+TEST_F(Messages, TheBalloonStaysOnTheCharactersMonitor) {
+    const RECTL monitors[] = {{0, 0, 1280, 1024}, {1280, 256, 2304, 1024}};
+    vdSetMonitors(monitors, 2);
+    struct Case {
+        LONG x, bx;
+    } cases[] = {
+        {1150, 990},  // near the right edge of the left monitor: on its left
+        {1290, 1354}, // just over the edge, on the right one: to its right
+        {600, 664},   // left half of the left monitor
+        {1700, 1764}, // left half of the right one (the desktop's right half)
+        {1900, 1740}, // right half of the right one
+        {1220, 1060}, // straddling the edge, its middle on the left monitor
+    };
+    for (const Case& c : cases) {
+        placeCharacter(c.x, 500);
+        balloonShow();
+        SWP swp = balloonPos();
+        EXPECT_EQ(swp.x, c.bx) << c.x;
+        const RECTL& m = monitors[c.x + 32 < 1280 ? 0 : 1];
+        EXPECT_TRUE(swp.x >= m.xLeft && swp.x + 160 <= m.xRight) << c.x << ": across the monitor's edge";
+    }
+}
+
 TEST_F(Messages, WithoutMessagesTheBalloonNeverShows) {
     useMsg = 0;
     void (*steps[])(void) = {balloonNade, balloonFuni, balloonPsyu, balloonNade};

@@ -262,6 +262,62 @@ TEST_F(ProgramDialog, OptionsAndAboutWorkByMouseWhereTheirControlsAreDrawn) {
     EXPECT_TRUE(clientGone(about)) << "About's OK did not take the click";
 }
 
+// The dialogs say whose they are, so that desktops group them with the
+// program's task entry instead of listing each with a generic icon; the task
+// entry names its process and machine.
+TEST_F(ProgramDialog, DialogsAndTheTaskEntrySayWhoseTheyAre) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    auto place = startPerched(a);
+    Window entry = desk.findClient("perchkin");
+    ASSERT_NE(entry, 0u);
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    auto machineOf = [&](Window w) {
+        XTextProperty tp{};
+        std::string m;
+        if (XGetWMClientMachine(desk.dpy, w, &tp) && tp.value) {
+            m.assign(reinterpret_cast<char*>(tp.value), tp.nitems);
+            XFree(tp.value);
+        }
+        return m;
+    };
+    EXPECT_EQ(machineOf(entry), host);
+    EXPECT_EQ(longs(entry, "_NET_WM_PID", XA_CARDINAL), std::vector<long>{long(pid)});
+
+    Window dlg = openDialog(place, {"Return"}, langValue("en.txt", "SET_TITLE"));
+    ASSERT_TRUE(dlg);
+    XClassHint cls{};
+    ASSERT_TRUE(XGetClassHint(desk.dpy, dlg, &cls));
+    EXPECT_STREQ(cls.res_name, "perchkin");
+    EXPECT_STREQ(cls.res_class, "perchkin");
+    XFree(cls.res_name);
+    XFree(cls.res_class);
+    Window transientFor = 0;
+    EXPECT_TRUE(XGetTransientForHint(desk.dpy, dlg, &transientFor));
+    EXPECT_EQ(transientFor, DefaultRootWindow(desk.dpy)) << "a transient of the program's group";
+    XWMHints* hints = XGetWMHints(desk.dpy, dlg);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE(hints->flags & WindowGroupHint);
+    EXPECT_EQ(hints->window_group, entry);
+    XFree(hints);
+    EXPECT_EQ(machineOf(dlg), host);
+    // The program's icon, 32 by 32.
+    Atom actual;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(desk.dpy, dlg, XInternAtom(desk.dpy, "_NET_WM_ICON", False), 0, 4096, False,
+                                 XA_CARDINAL, &actual, &format, &n, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(n, 2u + 32 * 32);
+    EXPECT_EQ(reinterpret_cast<long*>(data)[0], 32);
+    XFree(data);
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(clientGone(dlg));
+}
+
 TEST_F(ProgramDialog, ALanguageChosenFromTheMenuIsSavedAndTitlesTheDialogs) {
     Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));

@@ -63,7 +63,8 @@ class ProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!xtest::desktopToolsPresent()) GTEST_SKIP() << xtest::missingTools();
-        ASSERT_TRUE(desk.start(1024, 768));
+        if (monitors > 1 && !xtest::nestedServerPresent()) GTEST_SKIP() << "Xephyr is not installed";
+        ASSERT_TRUE(desk.start(monitorCx, monitorCy, true, monitors));
         // The program keeps its profile and languages beside itself: give it a folder of its own.
         dir = fs::temp_directory_path() / ("perchkin-e2e-" + std::to_string(getpid()));
         fs::remove_all(dir);
@@ -214,6 +215,8 @@ class ProgramTest : public ::testing::Test {
     }
     std::set<unsigned long> hands;
 
+    // The desktop the test runs on: monitors side by side, each this large.
+    int monitors = 1, monitorCx = 1024, monitorCy = 768;
     XDesktop desk;
     fs::path dir;
     pid_t pid = 0;

@@ -88,6 +88,40 @@ TEST_F(Program, StrokeAndPokeChangeThePicture) {
     EXPECT_TRUE(poked);
 }
 
+// X hands the ids of a client that ended to the next one that connects: a
+// window closed and a new one opened often share an id.
+TEST_F(Program, PerchesOnANewWindowThatGotAClosedOnesId) {
+    Window a = desk.startTerminal("alpha", 560, 200, 50, 12);
+    ASSERT_TRUE(a && desk.activate(a));
+    launch();
+    ASSERT_TRUE(shows(picture(20), perchPlace(a)));
+    Window first = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Display* other = XOpenDisplay(desk.display.c_str());
+        ASSERT_NE(other, nullptr);
+        Window w = XCreateSimpleWindow(other, DefaultRootWindow(other), 80 + 60 * round, 300, 360, 200, 0, 0,
+                                       0xE0E0E0);
+        XStoreName(other, w, "recycled");
+        XSizeHints where{}; // placed where asked, as a terminal's -geometry is
+        where.flags = USPosition | USSize;
+        XSetWMNormalHints(other, w, &where);
+        XMapWindow(other, w);
+        XSync(other, False);
+        if (round == 0) first = w;
+        if (w != first) {
+            XCloseDisplay(other);
+            GTEST_SKIP() << "the server gave the new window another id";
+        }
+        ASSERT_NE(desk.findClient("recycled"), 0u);
+        ASSERT_TRUE(desk.activate(w));
+        EXPECT_TRUE(shows(picture(20), perchPlace(w))) << "not perched on the new window";
+        XCloseDisplay(other); // the window goes with its client
+        ASSERT_TRUE(desk.activate(a));
+        ASSERT_TRUE(shows(picture(20), perchPlace(a)));
+    }
+}
+
 TEST_F(Program, ClosingTheTaskEntryEndsWithCodeZero) {
     Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));

@@ -10,18 +10,37 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+// The variables that name the user's locale; each test starts without them.
+constexpr const char* kLocaleVars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+
 class LangChoice : public ::testing::Test {
   protected:
+    void SetUp() override {
+        for (const char* var : kLocaleVars) {
+            const char* v = std::getenv(var);
+            saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+            unsetenv(var);
+        }
+    }
     void TearDown() override {
         langShutdown();
         pmDosSetProcessCp(0);
+        for (size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i])
+                setenv(kLocaleVars[i], saved_[i]->c_str(), 1);
+            else
+                unsetenv(kLocaleVars[i]);
+        }
     }
+    std::vector<std::optional<std::string>> saved_;
     static void setCodepage(ULONG cp) {
         uconvTerm();
         pmDosSetProcessCp(cp);
@@ -82,6 +101,55 @@ TEST_F(LangChoice, CommandLineThenProfileThenCodepageThenEnglish) {
             c.files.empty() ? "no files" : c.files[0] + "... cp " + std::to_string(c.codepage);
         EXPECT_EQ(current(), c.expected) << label;
         EXPECT_EQ(langGeneration, generation + 1) << label;
+        langShutdown();
+    }
+}
+
+struct LocaleCase {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    std::vector<std::string> files;
+    std::vector<const char*> args;
+    const char* profile;
+    const char* expected;
+};
+
+// After the command line and the profile, the locale's language; the
+// codepage's only when the locale names none that is loaded.
+TEST_F(LangChoice, TheLocaleChoosesBeforeTheCodepage) {
+    const std::vector<std::string> many = {"de", "en", "ja", "pt", "zh_CN", "zh_TW"};
+    const LocaleCase cases[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", many, {}, "", "de"},
+        {nullptr, nullptr, "de_AT@euro", many, {}, "", "de"},
+        {nullptr, nullptr, "zh_TW.UTF-8", many, {}, "", "zh_TW"},
+        {nullptr, nullptr, "zh_HK.UTF-8", many, {}, "", "en"}, // no zh file: codepage 850
+        {nullptr, nullptr, "pt_BR.UTF-8", many, {}, "", "pt"},
+        {nullptr, nullptr, "pt_BR.UTF-8", {"en", "pt", "pt_BR"}, {}, "", "pt_BR"},
+        {"ja_JP.UTF-8", "de_DE.UTF-8", "pt_BR.UTF-8", many, {}, "", "ja"},
+        {nullptr, "de_DE.UTF-8", "ja_JP.UTF-8", many, {}, "", "de"},
+        {"", "", "ja_JP.UTF-8", many, {}, "", "ja"}, // empty means unset
+        {nullptr, nullptr, "C.UTF-8", many, {}, "", "en"},
+        {nullptr, nullptr, "POSIX", many, {}, "", "en"},
+        {nullptr, nullptr, "fr_FR.UTF-8", many, {}, "", "en"},
+        {nullptr, nullptr, "de_DE.UTF-8", many, {}, "ja", "ja"},    // the profile first
+        {nullptr, nullptr, "de_DE.UTF-8", many, {"pt"}, "ja", "pt"}, // the command line first
+        {nullptr, nullptr, "../../etc_X", many, {}, "", "en"},
+    };
+    for (const LocaleCase& c : cases) {
+        SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " / " + (c.lcMessages ? c.lcMessages : "-") +
+                     " / " + (c.lang ? c.lang : "-"));
+        const char* values[] = {c.lcAll, c.lcMessages, c.lang};
+        for (size_t i = 0; i < 3; ++i) {
+            if (values[i])
+                setenv(kLocaleVars[i], values[i], 1);
+            else
+                unsetenv(kLocaleVars[i]);
+        }
+        dir_ = std::make_unique<LangDir>();
+        setCodepage(850);
+        load(c.files, c.args, c.profile);
+        EXPECT_EQ(current(), c.expected);
         langShutdown();
     }
 }

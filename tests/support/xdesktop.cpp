@@ -114,6 +114,8 @@ std::string missingTools() {
 
 bool desktopToolsPresent() { return missingTools().empty(); }
 
+bool nestedServerPresent() { return onPath("Xephyr"); }
+
 XDesktop::~XDesktop() { stop(); }
 
 // `group`: the program leads a process group of its own, so that it ends
@@ -176,12 +178,12 @@ int XDesktop::run(const std::vector<std::string>& argv) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool XDesktop::start(int cx, int cy, bool windowManager) {
+// Starts an X server that writes its display number to a pipe once it
+// accepts connections; the number, or "" when it did not come up.
+std::string XDesktop::startServer(std::vector<std::string> argv, pid_t& pid) {
     int fds[2];
-    if (pipe(fds) != 0) return false;
-    std::string screen = std::to_string(cx) + "x" + std::to_string(cy) + "x24";
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                     screen, "-nolisten", "tcp", "-noreset"};
+    if (pipe(fds) != 0) return "";
+    argv.insert(argv.begin() + 1, {"-displayfd", std::to_string(fds[1])});
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
@@ -189,14 +191,14 @@ bool XDesktop::start(int cx, int cy, bool windowManager) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addclose(&fa, fds[0]);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawnp(&server_, "Xvfb", &fa, nullptr, args.data(), environ);
+    int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     close(fds[1]);
     if (rc != 0) {
+        pid = 0;
         close(fds[0]);
-        return false;
+        return "";
     }
-    // Xvfb writes its display number once it accepts connections.
     std::string number;
     long long deadline = nowMs() + 30000;
     for (;;) {
@@ -208,6 +210,32 @@ bool XDesktop::start(int cx, int cy, bool windowManager) {
         number += c;
     }
     close(fds[0]);
+    return number;
+}
+
+bool XDesktop::start(int cx, int cy, bool windowManager, int monitors) {
+    std::string number;
+    if (monitors <= 1) {
+        std::string screen = std::to_string(cx) + "x" + std::to_string(cy) + "x24";
+        number = startServer({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, server_);
+    } else {
+        // Monitors side by side, each cx by cy: a nested Xephyr with
+        // Xinerama, shown on an Xvfb large enough to hold it.
+        std::string host = std::to_string(cx * monitors + 16) + "x" + std::to_string(cy + 16) + "x24";
+        std::string hostNumber =
+            startServer({"Xvfb", "-screen", "0", host, "-nolisten", "tcp", "-noreset"}, host_);
+        if (hostNumber.empty()) return false;
+        std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+        setenv("DISPLAY", (":" + hostNumber).c_str(), 1);
+        std::vector<std::string> argv = {"Xephyr", "+xinerama", "-nolisten", "tcp", "-noreset"};
+        for (int i = 0; i < monitors; ++i) {
+            argv.push_back("-screen");
+            argv.push_back(std::to_string(cx) + "x" + std::to_string(cy));
+        }
+        number = startServer(argv, server_);
+        setenv("DISPLAY", saved.c_str(), 1);
+        cx *= monitors;
+    }
     if (number.empty()) return false;
     display = ":" + number;
     setenv("DISPLAY", display.c_str(), 1);
@@ -309,9 +337,12 @@ void XDesktop::killServer() {
     // Our own connection goes first: Xlib cannot close one whose server is gone.
     if (dpy) XCloseDisplay(dpy);
     dpy = nullptr;
-    kill(server_, SIGKILL);
-    waitpid(server_, nullptr, 0);
-    server_ = 0;
+    for (pid_t* p : {&server_, &host_}) {
+        if (!*p) continue;
+        kill(*p, SIGKILL);
+        waitpid(*p, nullptr, 0);
+        *p = 0;
+    }
 }
 
 void XDesktop::stop() {

@@ -21,8 +21,10 @@ class XDesktop {
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
 
-    // Starts Xvfb (cx by cy, 24 bits) and, if asked, the window manager. Sets DISPLAY.
-    bool start(int cx, int cy, bool windowManager = true);
+    // Starts Xvfb (cx by cy, 24 bits) and, if asked, the window manager. Sets
+    // DISPLAY. With several monitors, each is cx by cy, side by side (Xephyr
+    // with Xinerama, nested in an Xvfb).
+    bool start(int cx, int cy, bool windowManager = true, int monitors = 1);
     void stop();
     bool startWindowManager();
     void killWindowManager();
@@ -65,7 +67,8 @@ class XDesktop {
                 const std::string& pathFirst = "");
     bool waitFor(bool (*cond)(XDesktop&, void*), void* ctx, int ms = 30000);
     void endGroup(pid_t& leader, int sig);
-    pid_t server_ = 0, wm_ = 0, compositor_ = 0;
+    std::string startServer(std::vector<std::string> argv, pid_t& pid);
+    pid_t server_ = 0, host_ = 0, wm_ = 0, compositor_ = 0;
     std::string silencedDir_;
     std::vector<pid_t> pids_;
 };
@@ -89,5 +92,7 @@ const WindowManager* chosenWindowManager();
 // skip otherwise, saying what is missing (missingTools()).
 bool desktopToolsPresent();
 std::string missingTools();
+// True when Xephyr is installed, for desktops of several monitors.
+bool nestedServerPresent();
 
 } // namespace xtest

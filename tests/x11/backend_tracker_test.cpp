@@ -4,6 +4,7 @@
 #include "backend_fixture.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 #include <poll.h>
 
@@ -16,6 +17,9 @@ namespace {
 Window makeClient(Display* d, const char* title, int x, int y) {
     Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, 300, 160, 0, 0, 0xE0E0E0);
     XStoreName(d, w, title);
+    XSizeHints where{}; // placed where asked, as a terminal's -geometry is
+    where.flags = USPosition | USSize;
+    XSetWMNormalHints(d, w, &where);
     XMapWindow(d, w);
     XSync(d, False);
     for (int i = 0; i < 1500; ++i) {

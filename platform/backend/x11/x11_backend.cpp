@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iterator>
 #include <cstdio>
 #include <cstdlib>
@@ -83,8 +84,10 @@ X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
     direct32_ = visual_->c_class == TrueColor && depth_ >= 24 && visual_->red_mask == 0xFF0000 &&
                 visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
     internAtoms(dpy, atoms);
+    setUpTransparency();
     selectEvents(root, PropertyChangeMask | SubstructureNotifyMask | StructureNotifyMask);
     tracker_.start();
+    source_ = chooseWindowSource(*this, tracker_);
     current = this;
 }
 
@@ -101,6 +104,7 @@ X11Backend::~X11Backend() {
     for (auto& [task, owner] : taskOwner_) XDestroyWindow(dpy, task);
     for (auto& [key, c] : cursorCache_) XFreeCursor(dpy, c);
     if (gc_) XFreeGC(dpy, gc_);
+    tearDownTransparency();
     XCloseDisplay(dpy);
 }
 
@@ -143,10 +147,17 @@ bool X11Backend::wait(int64_t deadline) {
         int64_t left = deadline - now();
         timeout = left <= 0 ? 0 : left > 1000000 ? 1000000 : int(left);
     }
-    pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
-    int r = poll(&pfd, 1, timeout);
+    // The window source's sockets are waited on together with the display.
+    std::vector<pollfd> fds{{ConnectionNumber(dpy), POLLIN, 0}};
+    source_->watch(fds);
+    if (int64_t due = source_->deadline(); due >= 0) {
+        int64_t left = std::max<int64_t>(0, due - now());
+        if (timeout < 0 || left < timeout) timeout = int(std::min<int64_t>(left, 1000000));
+    }
+    int r = poll(fds.data(), fds.size(), timeout);
     // A hang-up shows as readable; the next read finds the end and ends us.
-    if (r > 0) XPending(dpy);
+    if (r > 0 && fds[0].revents) XPending(dpy);
+    source_->dispatch(fds, now(), queue_);
     return true;
 }
 
@@ -155,15 +166,19 @@ NativeId X11Backend::nativeOf(Window w) const {
     return w;
 }
 
-NativeId X11Backend::activeWindow() { return nativeOf(tracker_.activeClient()); }
+NativeId X11Backend::activeWindow() {
+    NativeId active = source_->activeWindow();
+    return active <= 0xFFFFFFFFu ? nativeOf(Window(active)) : active;
+}
 
 bool X11Backend::foreignInfo(NativeId id, ForeignInfo& info) {
-    // Ours, or no X window at all (a piece of a picture).
-    if (id == 0 || ours_.count(id) || id > 0xFFFFFFFFu || isOurs(Window(id))) return false;
-    return tracker_.info(Window(id), info);
+    // Ours (a piece of a picture has no X window of its own).
+    if (id == 0 || ours_.count(id) || (id <= 0xFFFFFFFFu && isOurs(Window(id)))) return false;
+    return source_->foreignInfo(id, info);
 }
 
 void X11Backend::translate(XEvent& ev) {
+    if (ev.type == ConfigureNotify && isOurs(ev.xconfigure.window)) ++echoes;
     if (ev.type == ConfigureNotify && ev.xconfigure.window == root) {
         screenChanged(ev.xconfigure);
         return;
@@ -269,6 +284,7 @@ X11Stats x11Stats() {
         s.requests = XNextRequest(x11::current->dpy) - 1;
         s.roundTrips = x11::current->roundTrips;
         s.trackedWindows = x11::current->trackedCount();
+        s.echoes = x11::current->echoes;
     }
     return s;
 }

@@ -16,6 +16,7 @@ struct X11Stats {
     unsigned long requests = 0;
     unsigned long roundTrips = 0;
     unsigned long trackedWindows = 0; // other applications' windows it keeps state for
+    unsigned long echoes = 0;         // notices of our own windows' moves read back
 };
 X11Stats x11Stats();
 } // namespace pm

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "backend/backend.h"
+#include "backend/sources/window_source.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,6 +16,7 @@ constexpr int kXStackBelow = Below;
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +36,7 @@ struct Shadow {
     int cx = 0, cy = 0;
     std::vector<uint32_t> px;
     XImage* image = nullptr;
+    bool argb = false; // a picture's, with alpha: transparent outside its pieces
 };
 
 // One of our top-level windows as the core made it. Plain windows and dialog
@@ -179,8 +182,10 @@ class X11Backend : public Backend {
     void windowGone(Window w); // destroyed: nothing is selected on it any more
     // Sends what presents have left waiting: one image per picture.
     void flushPictures();
+    bool onXWayland() const { return xwayland_; }
     // Counts requests that waited for a reply, for the idle-cost benchmarks.
     unsigned long roundTrips = 0;
+    unsigned long echoes = 0; // ConfigureNotify read back for our own windows
     size_t trackedCount() const { return tracker_.trackedCount(); }
 
   private:
@@ -194,6 +199,11 @@ class X11Backend : public Backend {
     void expose(Window xid, int x, int y, int cx, int cy);
     void resizeShadow(Shadow& s, int cx, int cy);
     void freeShadow(Shadow& s);
+    // Under XWayland, pictures are windows with alpha (x11_argb.cpp).
+    void setUpTransparency();
+    void tearDownTransparency();
+    bool pictureWindowWithAlpha(XSetWindowAttributes& a, unsigned long& mask, Window& out);
+    GC gcFor(const Shadow& s) const { return s.argb ? argbGc_ : gc_; }
     void toServerPixels(const Surface& px, const RECTL& damage, Shadow& dst, int dx, int dy);
     void applyCursorTo(Window w);
     NativeId nativeOf(Window w) const;
@@ -213,6 +223,10 @@ class X11Backend : public Backend {
     int depth_ = 0;
     GC gc_ = nullptr;
     bool direct32_ = false; // the visual takes 0x00RRGGBB as it is
+    bool xwayland_ = false;
+    Visual* argbVisual_ = nullptr; // 0xAARRGGBB, for pictures under XWayland
+    Colormap argbColormap_ = 0;
+    GC argbGc_ = nullptr;
     std::map<NativeId, OurWindow> ours_;
     std::map<NativeId, PictureWindow> pictures_; // by the native id of the window they are pieces of
     std::map<Window, NativeId> byXid_;     // our X windows: the window or picture they show
@@ -223,6 +237,7 @@ class X11Backend : public Backend {
     std::map<Window, Window> taskOf_;     // owner -> its task-list window
     std::deque<BackendEvent> queue_;
     Tracker tracker_;
+    std::unique_ptr<WindowSource> source_; // who says where other windows are
     Cursor cursor_ = None;
     std::map<std::vector<uint32_t>, Cursor> cursorCache_;
     int argbCursors_ = -1; // whether the server makes full-colour cursors; -1 not asked yet
@@ -238,6 +253,12 @@ class X11Backend : public Backend {
     bool monitorsKnown_ = false;
     Window instanceOwner_ = 0; // owns the instance selection; goes with the connection
 };
+
+// The source of other windows for this session: the tracker, or the
+// compositor's own (x11_sources.cpp).
+std::unique_ptr<WindowSource> chooseWindowSource(X11Backend& be, Tracker& tracker);
+// Whether the server is a Wayland compositor's XWayland (x11_sources.cpp).
+bool isXWayland(Display* dpy);
 
 // Interns every atom the backend uses, in one round trip.
 void internAtoms(Display* dpy, Atoms& a);

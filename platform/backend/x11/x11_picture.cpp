@@ -32,8 +32,12 @@ Window X11Backend::pictureXid(NativeId key) {
     a.background_pixmap = None;
     a.bit_gravity = NorthWestGravity;
     a.override_redirect = True;
-    p.xid = XCreateWindow(dpy, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
-                          CWEventMask | CWBackPixmap | CWBitGravity | CWOverrideRedirect, &a);
+    unsigned long mask = CWEventMask | CWBackPixmap | CWBitGravity | CWOverrideRedirect;
+    if (pictureWindowWithAlpha(a, mask, p.xid))
+        p.shadow.argb = true;
+    else
+        p.xid = XCreateWindow(dpy, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
+                              mask, &a);
     if (p.xid) {
         byXid_[p.xid] = key;
         labelOurs(p.xid);
@@ -68,8 +72,12 @@ void X11Backend::composePicture(PictureWindow& p) {
         if (dx < 0 || n <= 0) continue;
         for (int y = 0; y < w->shadow.cy; ++y) {
             if (dy + y < 0 || dy + y >= p.shadow.cy) continue;
-            std::memcpy(&p.shadow.px[size_t(dy + y) * size_t(p.shadow.cx) + size_t(dx)],
-                        &w->shadow.px[size_t(y) * size_t(w->shadow.cx)], size_t(n) * 4);
+            uint32_t* to = &p.shadow.px[size_t(dy + y) * size_t(p.shadow.cx) + size_t(dx)];
+            const uint32_t* from = &w->shadow.px[size_t(y) * size_t(w->shadow.cx)];
+            if (p.shadow.argb)
+                for (int x = 0; x < n; ++x) to[x] = from[x] | 0xFF000000u; // the pieces are opaque
+            else
+                std::memcpy(to, from, size_t(n) * 4);
         }
     }
 }
@@ -168,7 +176,7 @@ void X11Backend::flushPictures() {
         p.damaged = false;
         if (!p.mapped || !p.shadow.image) continue;
         const RECTL& d = p.damage;
-        XPutImage(dpy, p.xid, gc_, p.shadow.image, int(d.xLeft), int(d.yBottom), int(d.xLeft),
+        XPutImage(dpy, p.xid, gcFor(p.shadow), p.shadow.image, int(d.xLeft), int(d.yBottom), int(d.xLeft),
                   int(d.yBottom), unsigned(d.xRight - d.xLeft), unsigned(d.yTop - d.yBottom));
     }
 }

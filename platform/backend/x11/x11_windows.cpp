@@ -114,7 +114,7 @@ void X11Backend::resizeShadow(Shadow& s, int cx, int cy) {
     s.cx = cx;
     s.cy = cy;
     s.px.assign(size_t(cx) * size_t(cy), 0);
-    s.image = XCreateImage(dpy, visual_, unsigned(depth_), ZPixmap, 0,
+    s.image = XCreateImage(dpy, s.argb ? argbVisual_ : visual_, s.argb ? 32u : unsigned(depth_), ZPixmap, 0,
                            reinterpret_cast<char*>(s.px.data()), unsigned(cx), unsigned(cy), 32,
                            cx * 4);
 }
@@ -238,6 +238,11 @@ void X11Backend::toServerPixels(const Surface& px, const RECTL& damage, Shadow& 
         if (row < 0 || row >= dst.cy) continue;
         LONG n = std::min<LONG>(damage.xRight - damage.xLeft, dst.cx - x0);
         if (x0 < 0 || n <= 0) continue;
+        if (dst.argb) { // opaque where drawn
+            uint32_t* to = &dst.px[size_t(row) * size_t(dst.cx) + size_t(x0)];
+            for (LONG x = 0; x < n; ++x) to[x] = src[x] | 0xFF000000u;
+            continue;
+        }
         if (direct32_) {
             std::memcpy(&dst.px[size_t(row) * size_t(dst.cx) + size_t(x0)], src, size_t(n) * 4);
             continue;
@@ -306,7 +311,7 @@ void X11Backend::expose(Window xid, int x, int y, int cx, int cy) {
     cx = std::min(cx, s->cx - x);
     cy = std::min(cy, s->cy - y);
     if (cx > 0 && cy > 0)
-        XPutImage(dpy, xid, gc_, s->image, x, y, x, y, unsigned(cx), unsigned(cy));
+        XPutImage(dpy, xid, gcFor(*s), s->image, x, y, x, y, unsigned(cx), unsigned(cy));
 }
 
 void X11Backend::selectEvents(Window w, long mask) {

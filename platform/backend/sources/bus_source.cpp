@@ -1,0 +1,124 @@
+#include "backend/sources/bus_source.h"
+#include "backend/sources/json_facts.h"
+
+#include <cstring>
+
+namespace pm {
+
+using namespace json_facts;
+
+sd_bus_message* newCall(sd_bus* bus, const char* dest, const char* path, const char* iface, const char* member) {
+    sd_bus_message* m = nullptr;
+    if (sd_bus_message_new_method_call(bus, &m, dest, path, iface, member) < 0) return nullptr;
+    sd_bus_message_set_auto_start(m, 0);
+    return m;
+}
+
+BusSource::BusSource(RootSize root, sd_bus* bus, std::string peer)
+    : CompositorSource(std::move(root)), bus_(bus), peer_(std::move(peer)) {}
+
+BusSource::~BusSource() {
+    sd_bus_slot_unref(ownerMatch_);
+    sd_bus_slot_unref(ownerCall_);
+    sd_bus_flush_close_unref(bus_);
+}
+
+bool BusSource::watchPeer() {
+    std::string rule = "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+                       "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" +
+                       peer_ + "'";
+    if (sd_bus_add_match_async(bus_, &ownerMatch_, rule.c_str(), ownerChanged, nullptr, this) < 0) return false;
+    // Whether it is there already.
+    sd_bus_message* m = newCall(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                "GetNameOwner");
+    if (!m) return false;
+    bool ok = sd_bus_message_append(m, "s", peer_.c_str()) >= 0 &&
+              sd_bus_call_async(bus_, &ownerCall_, m, ownerKnown, this, 0) >= 0;
+    sd_bus_message_unref(m);
+    return ok;
+}
+
+int BusSource::ownerKnown(sd_bus_message* m, void* self, sd_bus_error*) {
+    auto* s = static_cast<BusSource*>(self);
+    s->ownerCall_ = sd_bus_slot_unref(s->ownerCall_);
+    if (!sd_bus_message_is_method_error(m, nullptr)) {
+        s->setConnected(true);
+        s->peerAppeared();
+    }
+    return 0;
+}
+
+int BusSource::ownerChanged(sd_bus_message* m, void* self, sd_bus_error*) {
+    auto* s = static_cast<BusSource*>(self);
+    const char *name = nullptr, *from = nullptr, *to = nullptr;
+    if (sd_bus_message_read(m, "sss", &name, &from, &to) < 0 || !name || s->peer_ != name) return 0;
+    if (from && *from) s->peerGone();
+    if (to && *to) {
+        s->setConnected(true);
+        s->peerAppeared();
+    }
+    return 0;
+}
+
+void BusSource::peerGone() {
+    setConnected(false);
+    forgetAll(gone_);
+}
+
+void BusSource::report(const std::string& reportText) {
+    json r = parse(reportText);
+    if (!r.is_object()) return;
+    auto factsOf = [](const json& j) {
+        WindowFacts w;
+        w.key = text(j, "id");
+        unsigned long long x11 = id(j, "x11");
+        w.x11 = x11 <= 0xFFFFFFFFull ? (unsigned long)x11 : 0;
+        w.frame = LogicalRect{number(j, "x"), number(j, "y"), number(j, "width"), number(j, "height")};
+        w.minimized = flag(j, "minimized");
+        w.shown = flag(j, "shown", true);
+        w.title = text(j, "title");
+        return w;
+    };
+    if (const json* d = member(r, "desktop"))
+        setLayout(LogicalRect{number(*d, "x"), number(*d, "y"), number(*d, "width"), number(*d, "height")});
+    if (const json* all = member(r, "windows"); all && all->is_array()) {
+        std::vector<WindowFacts> list;
+        for (const json& w : *all)
+            if (WindowFacts f = factsOf(w); !f.key.empty()) list.push_back(f);
+        replaceAll(list, text(r, "active"), gone_);
+    }
+    if (const json* w = member(r, "window"); w && w->is_object())
+        if (WindowFacts f = factsOf(*w); !f.key.empty()) update(f);
+    if (std::string closed = text(r, "closed"); !closed.empty()) remove(closed, gone_);
+    if (const json* a = member(r, "active"); a && a->is_string()) setActive(a->get<std::string>());
+}
+
+void BusSource::watch(std::vector<pollfd>& fds) {
+    if (broken_) return;
+    int fd = sd_bus_get_fd(bus_);
+    int events = sd_bus_get_events(bus_);
+    if (fd >= 0 && events >= 0) fds.push_back(pollfd{fd, short(events), 0});
+}
+
+int64_t BusSource::deadline() const {
+    uint64_t usec = 0;
+    if (broken_ || sd_bus_get_timeout(bus_, &usec) < 0 || usec == UINT64_MAX) return -1;
+    return int64_t((usec + 999) / 1000); // CLOCK_MONOTONIC, as the backend's clock
+}
+
+void BusSource::dispatch(const std::vector<pollfd>&, int64_t, std::deque<BackendEvent>& out) {
+    if (!broken_) {
+        int r;
+        while ((r = sd_bus_process(bus_, nullptr)) > 0) {
+        }
+        // The session bus itself is gone: the session ends; nothing more to follow.
+        if (r < 0) {
+            broken_ = true;
+            peerGone();
+        }
+    }
+    for (BackendEvent& e : gone_) out.push_back(e);
+    gone_.clear();
+}
+
+} // namespace pm

@@ -1,0 +1,52 @@
+// What the KWin and GNOME Shell sources share: a session-bus connection (sd-bus) waited on with
+// the display, reports of window facts in JSON from a script or extension
+// inside the compositor, and a watch on the compositor's bus name, so that
+// the source hides when it goes and starts again when it comes back.
+#pragma once
+
+#include "backend/sources/compositor_source.h"
+
+#include <systemd/sd-bus.h>
+
+#include <string>
+
+namespace pm {
+
+// The object a script inside the compositor reports to, or that an
+// extension inside it serves.
+constexpr const char* kFactsPath = "/org/perchkin/Windows";
+constexpr const char* kFactsInterface = "org.perchkin.Windows";
+
+class BusSource : public CompositorSource {
+  public:
+    BusSource(RootSize root, sd_bus* bus, std::string peer);
+    ~BusSource() override;
+
+    void watch(std::vector<pollfd>& fds) override;
+    int64_t deadline() const override;
+    void dispatch(const std::vector<pollfd>& ready, int64_t now, std::deque<BackendEvent>& out) override;
+
+  protected:
+    // Starts following the peer's bus name; peerAppeared comes when it owns it.
+    bool watchPeer();
+    virtual void peerAppeared() = 0;
+    virtual void peerGone();
+    // A report of window facts, as desktop/README.md describes them.
+    void report(const std::string& reportText);
+
+    sd_bus* bus_;
+    std::string peer_; // the compositor's well-known bus name
+
+  private:
+    static int ownerChanged(sd_bus_message* m, void* self, sd_bus_error* err);
+    static int ownerKnown(sd_bus_message* m, void* self, sd_bus_error* err);
+    sd_bus_slot* ownerMatch_ = nullptr;
+    sd_bus_slot* ownerCall_ = nullptr;
+    std::deque<BackendEvent> gone_; // windows gone since the last dispatch
+    bool broken_ = false;
+};
+
+// A method call that never starts a service that is not running.
+sd_bus_message* newCall(sd_bus* bus, const char* dest, const char* path, const char* iface, const char* member);
+
+} // namespace pm

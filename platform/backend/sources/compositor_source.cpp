@@ -1,0 +1,92 @@
+#include "backend/sources/compositor_source.h"
+
+#include <set>
+
+namespace pm {
+
+NativeId CompositorSource::idFor(const WindowFacts& w) {
+    // An X window keeps its X id, as the X server and the core know it.
+    if (w.x11 && w.x11 <= 0xFFFFFFFFul) return NativeId(w.x11);
+    return nextId_++;
+}
+
+NativeId CompositorSource::activeWindow() {
+    auto it = windows_.find(active_);
+    return it == windows_.end() ? 0 : it->second.id;
+}
+
+bool CompositorSource::foreignInfo(NativeId id, ForeignInfo& info) {
+    auto key = byId_.find(id);
+    if (key == byId_.end()) return false;
+    const WindowFacts& f = windows_.at(key->second).facts;
+    info.frame = logicalToDesktop(f.frame, layout_, root_ ? root_() : SIZEL{0, 0});
+    info.mapped = f.shown;
+    info.minimized = f.minimized;
+    // No compositor here tells what covers a window; a window it shows
+    // counts as seen.
+    info.covered = false;
+    info.title = f.title;
+    return true;
+}
+
+const WindowFacts* CompositorSource::facts(const std::string& key) const {
+    auto it = windows_.find(key);
+    return it == windows_.end() ? nullptr : &it->second.facts;
+}
+
+void CompositorSource::update(const WindowFacts& w) {
+    auto it = windows_.find(w.key);
+    // A window that XWayland shows under another X id now is another window.
+    if (it != windows_.end() && w.x11 && it->second.id != NativeId(w.x11)) {
+        byId_.erase(it->second.id);
+        windows_.erase(it);
+        it = windows_.end();
+    }
+    if (it == windows_.end()) {
+        Entry e;
+        e.facts = w;
+        e.id = idFor(w);
+        // Two keys for one X window: the newer description holds.
+        if (auto old = byId_.find(e.id); old != byId_.end()) windows_.erase(old->second);
+        byId_[e.id] = w.key;
+        windows_.emplace(w.key, std::move(e));
+        return;
+    }
+    it->second.facts = w;
+}
+
+void CompositorSource::setActive(const std::string& key) { active_ = key; }
+
+void CompositorSource::gone(std::map<std::string, Entry>::iterator it, std::deque<BackendEvent>& out) {
+    BackendEvent ev;
+    ev.type = BackendEvent::Type::ForeignGone;
+    ev.window = it->second.id;
+    out.push_back(ev);
+    byId_.erase(it->second.id);
+    if (it->first == active_) active_.clear();
+    windows_.erase(it);
+}
+
+void CompositorSource::remove(const std::string& key, std::deque<BackendEvent>& out) {
+    if (auto it = windows_.find(key); it != windows_.end()) gone(it, out);
+}
+
+void CompositorSource::replaceAll(const std::vector<WindowFacts>& windows, const std::string& active,
+                                  std::deque<BackendEvent>& out) {
+    std::set<std::string> listed;
+    for (const WindowFacts& w : windows) listed.insert(w.key);
+    for (auto it = windows_.begin(); it != windows_.end();) {
+        auto next = std::next(it);
+        if (!listed.count(it->first)) gone(it, out);
+        it = next;
+    }
+    for (const WindowFacts& w : windows) update(w);
+    active_ = windows_.count(active) ? active : std::string();
+}
+
+void CompositorSource::forgetAll(std::deque<BackendEvent>& out) {
+    while (!windows_.empty()) gone(windows_.begin(), out);
+    active_.clear();
+}
+
+} // namespace pm

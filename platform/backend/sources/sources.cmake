@@ -1,0 +1,22 @@
+# The window sources of Wayland sessions: JSON over the compositors' IPC
+# sockets (nlohmann-json), D-Bus to KWin and GNOME Shell (sd-bus). The KWin
+# script goes into the program as text: KWin is handed a copy at run time.
+find_package(nlohmann_json 3 REQUIRED)
+pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+set(PM_KWIN_SCRIPT ${CMAKE_SOURCE_DIR}/desktop/kwin/perchkin.js)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PM_KWIN_SCRIPT})
+file(READ ${PM_KWIN_SCRIPT} PM_KWIN_SCRIPT_TEXT)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/kwin_script.cpp.in
+               ${CMAKE_CURRENT_BINARY_DIR}/kwin_script.cpp @ONLY)
+
+perchkin_layer(pm_window_sources ROOT ${root} FOLDERS backend/sources
+    SOURCES backend/sources/bus_source.cpp backend/sources/choose.cpp
+            backend/sources/compositor_source.cpp backend/sources/gnome.cpp
+            backend/sources/hyprland.cpp backend/sources/kwin.cpp
+            backend/sources/local_socket.cpp backend/sources/sway.cpp
+    HEADERS backend/sources/window_source.h
+    PRIVATE_HEADERS backend/sources/bus_source.h backend/sources/compositor_source.h
+                    backend/sources/json_facts.h backend/sources/local_socket.h
+    USES pm_backend
+    LIBS nlohmann_json::nlohmann_json PkgConfig::SYSTEMD)
+target_sources(pm_window_sources PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/kwin_script.cpp)

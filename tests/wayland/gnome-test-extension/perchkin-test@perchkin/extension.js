@@ -1,0 +1,75 @@
+// For Perchkin's end-to-end tests only: what the tests do to windows under
+// a headless GNOME Shell, which has no other way in from outside.
+/* exported init */
+const { Gio, GLib } = imports.gi;
+
+const IFACE = `<node>
+  <interface name="org.perchkin.Test">
+    <method name="Env"><arg type="s" direction="out"/></method>
+    <method name="Frame"><arg type="s" direction="in"/><arg type="s" direction="out"/></method>
+    <method name="Place"><arg type="s" direction="in"/><arg type="i" direction="in"/>
+      <arg type="i" direction="in"/><arg type="b" direction="out"/></method>
+    <method name="Activate"><arg type="s" direction="in"/><arg type="b" direction="out"/></method>
+    <method name="FullScreen"><arg type="s" direction="in"/><arg type="b" direction="in"/>
+      <arg type="b" direction="out"/></method>
+  </interface>
+</node>`;
+
+function find(title) {
+    return global.get_window_actors().map(a => a.meta_window).find(w => w.get_title() === title) || null;
+}
+
+class PerchkinTest {
+    enable() {
+        this._dbus = Gio.DBusExportedObject.wrapJSObject(IFACE, this);
+        this._dbus.export(Gio.DBus.session, '/org/perchkin/Test');
+    }
+
+    disable() {
+        this._dbus.unexport();
+        this._dbus = null;
+    }
+
+    Env() {
+        return JSON.stringify({display: GLib.getenv('DISPLAY') || '', xauthority: GLib.getenv('XAUTHORITY') || ''});
+    }
+
+    Frame(title) {
+        const w = find(title);
+        if (!w)
+            return '{}';
+        const r = w.get_frame_rect();
+        return JSON.stringify({x: r.x, y: r.y, w: r.width, h: r.height, active: w.has_focus()});
+    }
+
+    Place(title, x, y) {
+        const w = find(title);
+        if (!w)
+            return false;
+        w.move_frame(true, x, y);
+        return true;
+    }
+
+    Activate(title) {
+        const w = find(title);
+        if (!w)
+            return false;
+        w.activate(global.get_current_time());
+        return true;
+    }
+
+    FullScreen(title, on) {
+        const w = find(title);
+        if (!w)
+            return false;
+        if (on)
+            w.make_fullscreen();
+        else
+            w.unmake_fullscreen();
+        return true;
+    }
+}
+
+function init() {
+    return new PerchkinTest();
+}

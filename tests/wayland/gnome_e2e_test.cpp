@@ -1,0 +1,93 @@
+// The real executable under a real headless GNOME Shell: with Perchkin's
+// extension enabled the character sits on a native Wayland window (a GTK
+// dialog) and on an X11 one, follows activation and moves, hides for full
+// screen and while the extension is switched off; without the extension it
+// says so once and follows X11 windows as before. The character's place is
+// read from XWayland's window list (GNOME gives tests no screen to read).
+#include "gnome_session.h"
+#include "program_session.h"
+
+#include <signal.h>
+
+namespace {
+
+using namespace wtest;
+
+class GnomeProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::string m = gnomeToolsMissing(); !m.empty()) GTEST_SKIP() << "GNOME: not installed: " << m;
+        if (!testUser().why.empty()) GTEST_SKIP() << "GNOME: " << testUser().why;
+    }
+    void TearDown() override {
+        if (HasFailure() && gnome.why().empty()) {
+            std::fprintf(stderr, "perchkin said: %s\n", program.stderrText().c_str());
+            std::string log = gnome.log();
+            std::fprintf(stderr, "GNOME Shell's log ends: %s\n",
+                         log.substr(log.size() > 3000 ? log.size() - 3000 : 0).c_str());
+        }
+    }
+    bool perches(const std::string& title) {
+        return waitUntil([&] {
+            auto f = gnome.frame(title);
+            return f && characterOn(gnome.clientEnv(), f->x, f->y, f->cx);
+        }, 15000, 50);
+    }
+    bool hides() { return waitUntil([&] { return characterHidden(gnome.clientEnv()); }, 15000, 50); }
+    int ends() {
+        kill(program.pid(), SIGTERM);
+        int status = program.waitExit(5000);
+        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    GnomeSession gnome;
+    ProgramInSession program;
+};
+
+TEST_F(GnomeProgram, WithTheExtensionPerchesOnNativeWindowsFollowsAndHides) {
+    ASSERT_TRUE(gnome.start(true)) << gnome.why();
+    ASSERT_TRUE(startNative(gnome.clientEnv(), "alpha"));
+    ASSERT_TRUE(startNative(gnome.clientEnv(), "beta"));
+    ASSERT_TRUE(startXterm(gnome.clientEnv(), "gamma"));
+    ASSERT_TRUE(gnome.place("beta", 700, 400));
+    ASSERT_TRUE(gnome.place("gamma", 200, 700));
+    ASSERT_TRUE(gnome.place("alpha", 100, 300));
+    ASSERT_TRUE(gnome.activate("alpha"));
+    ASSERT_TRUE(program.launch(gnome.clientEnv()));
+    EXPECT_TRUE(perches("alpha")) << "not on the active native window";
+
+    ASSERT_TRUE(gnome.activate("beta"));
+    EXPECT_TRUE(perches("beta")) << "did not follow the activation";
+    ASSERT_TRUE(gnome.place("beta", 640, 330));
+    EXPECT_TRUE(perches("beta")) << "did not follow the move";
+    ASSERT_TRUE(gnome.fullScreen("beta", true));
+    EXPECT_TRUE(hides()) << "still shown over a full-screen window";
+    ASSERT_TRUE(gnome.fullScreen("beta", false));
+    EXPECT_TRUE(perches("beta")) << "did not come back after full screen";
+
+    ASSERT_TRUE(gnome.activate("gamma"));
+    EXPECT_TRUE(perches("gamma")) << "not on the X11 window";
+
+    // The extension switched off: nothing is known, the character hides; on again: back.
+    ASSERT_TRUE(gnome.enableExtension("perchkin@perchkin", false));
+    EXPECT_TRUE(hides()) << "still shown without the extension";
+    ASSERT_TRUE(gnome.enableExtension("perchkin@perchkin", true));
+    EXPECT_TRUE(perches("gamma")) << "did not come back with the extension";
+    EXPECT_EQ(program.stderrText(), "");
+    EXPECT_EQ(ends(), 0);
+}
+
+TEST_F(GnomeProgram, WithoutTheExtensionSaysSoOnceAndFollowsX11Windows) {
+    ASSERT_TRUE(gnome.start(false)) << gnome.why();
+    ASSERT_TRUE(startXterm(gnome.clientEnv(), "gamma"));
+    ASSERT_TRUE(gnome.place("gamma", 200, 400));
+    ASSERT_TRUE(gnome.activate("gamma"));
+    ASSERT_TRUE(program.launch(gnome.clientEnv()));
+    EXPECT_TRUE(perches("gamma")) << "the X11 source does not follow the xterm";
+    std::string said = program.stderrText();
+    EXPECT_NE(said.find("extension perchkin@perchkin is not enabled"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once: " << said;
+    EXPECT_EQ(ends(), 0);
+}
+
+} // namespace

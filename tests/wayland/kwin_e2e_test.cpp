@@ -1,0 +1,75 @@
+// The real executable under a real headless KWin (Plasma's compositor): its
+// script, loaded over D-Bus, reports a native Wayland window (a GTK dialog)
+// and an X11 one (xterm); the character's XWayland window sits on the
+// active one's top edge, follows activation and moves, hides for full
+// screen, comes back, and the script is unloaded when Perchkin ends. KWin
+// gives tests no screen to read, so the character's place is read from
+// XWayland's window list; the sway suite compares pixels.
+#include "kwin_session.h"
+#include "program_session.h"
+
+#include <signal.h>
+
+namespace {
+
+using namespace wtest;
+
+class KWinProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::string m = kwinToolsMissing(); !m.empty()) GTEST_SKIP() << "KWin: not installed: " << m;
+        if (!testUser().why.empty()) GTEST_SKIP() << "KWin: " << testUser().why;
+        ASSERT_TRUE(kwin.start()) << kwin.why();
+    }
+    void TearDown() override {
+        if (HasFailure() && kwin.why().empty()) {
+            std::fprintf(stderr, "perchkin said: %s\n", program.stderrText().c_str());
+            std::string log = kwin.log();
+            std::fprintf(stderr, "KWin's log ends: %s\n", log.substr(log.size() > 3000 ? log.size() - 3000 : 0).c_str());
+        }
+    }
+    // Whether the character's window is where it belongs on this window.
+    bool perches(const std::string& caption) {
+        return waitUntil([&] {
+            auto f = kwin.frame(caption);
+            return f && characterOn(kwin.clientEnv(), f->x, f->y, f->cx);
+        }, 15000, 50);
+    }
+    bool hides() { return waitUntil([&] { return characterHidden(kwin.clientEnv()); }, 15000, 50); }
+
+    KWinSession kwin;
+    ProgramInSession program;
+};
+
+TEST_F(KWinProgram, PerchesOnNativeAndX11WindowsFollowsAndHidesForFullScreen) {
+    ASSERT_TRUE(startNative(kwin.clientEnv(), "alpha"));
+    ASSERT_TRUE(startNative(kwin.clientEnv(), "beta"));
+    ASSERT_TRUE(startXterm(kwin.clientEnv(), "gamma"));
+    ASSERT_TRUE(kwin.place("beta", 700, 400, false));
+    ASSERT_TRUE(kwin.place("gamma", 200, 700, false));
+    ASSERT_TRUE(kwin.place("alpha", 100, 300));
+    ASSERT_TRUE(program.launch(kwin.clientEnv()));
+    EXPECT_TRUE(perches("alpha")) << "not on the active native window";
+    EXPECT_TRUE(kwin.scriptLoaded("perchkin"));
+
+    ASSERT_TRUE(kwin.activate("beta"));
+    EXPECT_TRUE(perches("beta")) << "did not follow the activation";
+    ASSERT_TRUE(kwin.place("beta", 640, 330));
+    EXPECT_TRUE(perches("beta")) << "did not follow the move";
+
+    ASSERT_TRUE(kwin.fullScreen("beta", true));
+    EXPECT_TRUE(hides()) << "still shown over a full-screen window";
+    ASSERT_TRUE(kwin.fullScreen("beta", false));
+    EXPECT_TRUE(perches("beta")) << "did not come back after full screen";
+
+    ASSERT_TRUE(kwin.activate("gamma"));
+    EXPECT_TRUE(perches("gamma")) << "not on the X11 window";
+
+    kill(program.pid(), SIGTERM);
+    int status = program.waitExit(5000);
+    ASSERT_NE(status, -1) << "did not end on TERM";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(kwin.scriptLoaded("perchkin")) << "its script is still loaded in KWin";
+}
+
+} // namespace

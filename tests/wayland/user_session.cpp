@@ -1,0 +1,216 @@
+#include "user_session.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace wtest {
+
+namespace fs = std::filesystem;
+
+long long nowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+bool onPath(const std::string& name) {
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    std::stringstream ss(path);
+    std::string dir;
+    while (std::getline(ss, dir, ':'))
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+std::string missing(const std::vector<std::string>& tools) {
+    std::string out;
+    for (const std::string& t : tools)
+        if (!onPath(t)) out += (out.empty() ? "" : ", ") + t;
+    return out;
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms, int everyMs) {
+    long long deadline = nowMs() + ms;
+    for (;;) {
+        if (done()) return true;
+        if (nowMs() >= deadline) return false;
+        poll(nullptr, 0, everyMs);
+    }
+}
+
+const TestUser& testUser() {
+    static TestUser u = [] {
+        TestUser t;
+        if (geteuid() != 0) {
+            t.uid = geteuid(), t.gid = getegid();
+            passwd* pw = getpwuid(t.uid);
+            t.name = pw ? pw->pw_name : "";
+            return t;
+        }
+        passwd* pw = getpwnam("perchkin-test");
+        if (!pw) {
+            t.why = "running as root without the user perchkin-test (scripts/deps.sh test makes it)";
+            return t;
+        }
+        t.uid = pw->pw_uid, t.gid = pw->pw_gid, t.name = pw->pw_name;
+        return t;
+    }();
+    return u;
+}
+
+UserDir::UserDir(const std::string& prefix) {
+    std::string tmpl = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (!mkdtemp(tmpl.data())) return;
+    path_ = tmpl;
+    chmod(path_.c_str(), 0700);
+    own(path_);
+}
+
+UserDir::~UserDir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void UserDir::own(const std::string& path) const {
+    const TestUser& u = testUser();
+    if (geteuid() != 0 || !u.why.empty()) return;
+    std::error_code ec;
+    if (lchown(path.c_str(), u.uid, u.gid) != 0) return;
+    if (fs::is_directory(path, ec) && !fs::is_symlink(path, ec))
+        for (auto& e : fs::recursive_directory_iterator(path, ec))
+            if (lchown(e.path().c_str(), u.uid, u.gid) != 0) return;
+}
+
+pid_t spawnAs(const Spawn& s) {
+    const TestUser& u = testUser();
+    if (!u.why.empty() || s.argv.empty()) return 0;
+    std::vector<char*> argv, env;
+    for (const std::string& a : s.argv) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : s.env) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+    // The program is looked up along the test's own PATH.
+    std::string exe = s.argv[0];
+    if (exe.find('/') == std::string::npos) {
+        std::stringstream ss(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+        std::string dir;
+        while (std::getline(ss, dir, ':'))
+            if (!dir.empty() && access((dir + "/" + exe).c_str(), X_OK) == 0) {
+                exe = dir + "/" + exe;
+                break;
+            }
+    }
+    bool drop = geteuid() == 0 && u.uid != 0;
+    pid_t pid = fork();
+    if (pid < 0) return 0;
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec from here on.
+        if (s.group) setpgid(0, 0);
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(s.out.empty() ? "/dev/null" : s.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(s.err.empty() ? "/dev/null" : s.err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (in < 0 || out < 0 || err < 0) _exit(126);
+        dup2(in, 0), dup2(out, 1), dup2(err, 2);
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        if (drop) {
+            gid_t g = u.gid;
+            if (setgroups(1, &g) != 0 || setgid(u.gid) != 0 || setuid(u.uid) != 0) _exit(126);
+        }
+        if (!s.dir.empty() && chdir(s.dir.c_str()) != 0) _exit(126);
+        execve(exe.c_str(), argv.data(), env.data());
+        _exit(127);
+    }
+    if (s.group) setpgid(pid, pid); // no race with the child's exec either way
+    return pid;
+}
+
+int waitChild(pid_t pid, int ms) {
+    int status = 0;
+    long long deadline = nowMs() + ms;
+    for (;;) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return status;
+        if (r < 0) return -1;
+        if (nowMs() >= deadline) return -1;
+        poll(nullptr, 0, 5);
+    }
+}
+
+int runAs(Spawn s, std::string* output, int ms) {
+    std::string file;
+    if (output) {
+        char tmpl[] = "/tmp/perchkin-run-XXXXXX";
+        int fd = mkstemp(tmpl);
+        if (fd < 0) return -1;
+        close(fd);
+        file = tmpl;
+        if (geteuid() == 0 && testUser().why.empty()) {
+            if (chown(file.c_str(), testUser().uid, testUser().gid) != 0) return -1;
+        }
+        s.out = file;
+    }
+    pid_t pid = spawnAs(s);
+    if (!pid) return -1;
+    int status = waitChild(pid, ms);
+    if (status == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (output) {
+        std::ifstream f(file);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        *output = ss.str();
+        unlink(file.c_str());
+    }
+    if (status == -1) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void endProcess(pid_t& pid, int sig) {
+    if (pid <= 0) return;
+    bool leads = getpgid(pid) == pid;
+    if (leads) kill(-pid, sig);
+    else kill(pid, sig);
+    if (waitChild(pid, 3000) == -1) {
+        if (leads) kill(-pid, SIGKILL);
+        else kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (leads) {
+        kill(-pid, SIGKILL); // what it left behind
+        forgetDeadXServers();
+    }
+    pid = 0;
+}
+
+// An XWayland killed with its compositor leaves its lock file and socket;
+// enough of them and the next compositor finds no display number free.
+void forgetDeadXServers() {
+    for (int n = 0; n < 64; ++n) {
+        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        std::ifstream f(lock);
+        long owner = 0;
+        if (!(f >> owner) || owner <= 0) continue;
+        if (kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;
+        unlink(("/tmp/.X11-unix/X" + std::to_string(n)).c_str());
+        unlink(lock.c_str());
+    }
+}
+
+} // namespace wtest
