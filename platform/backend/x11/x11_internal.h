@@ -275,5 +275,11 @@ void setProcessProperties(Display* dpy, Window w, const Atoms& atoms);
 // Reads a 32-bit property; false when it is missing or the window is gone.
 bool readCardinals(Display* dpy, Window w, Atom prop, Atom type, std::vector<long>& out);
 
+// The error policy (x11_errors.cpp): errors on other clients' windows that
+// vanished are expected and dropped; any other is counted and said once.
+int onXError(Display* dpy, XErrorEvent* e);
+bool isOurWindow(Window w);
+bool expectedXError(const XErrorEvent& e, bool onOurWindow);
+unsigned long unexpectedErrors();
 
 } // namespace pm::x11
