@@ -252,7 +252,6 @@ void X11Backend::mouseEvent(BackendEvent::Type type, Window w, int xRoot, int yR
     }
     pointer_ = be.pos;
     pointerKnown_ = true;
-    if (getenv("PKDEBUG")) fprintf(stderr, "mouse %d xwin %lx -> %lx at %ld,%ld grabbed %d\n", int(type), w, (unsigned long)be.window, be.pos.x, be.pos.y, int(grabbed_));
     queue_.push_back(be);
 }
 
