@@ -15,10 +15,12 @@ constexpr int kXStackBelow = Below;
 #undef Below
 
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pm::x11 {
@@ -92,6 +94,11 @@ struct Tracked {
     RECTL frameRect{}; // desktop coordinates
     std::string title;
     unsigned long lastUse = 0;
+    // Whether others cover it, as worked out at the tracker's layout count
+    // `coveredAt` (0: not yet) and the screen height `coveredCy`.
+    unsigned long coveredAt = 0;
+    LONG coveredCy = 0;
+    bool coveredSaved = false;
 };
 
 class X11Backend;
@@ -116,7 +123,11 @@ class Tracker {
     void refreshState(Tracked& t);
     void reloadStacking();
     void checkEwmh();
-    bool covered(const Tracked& t);
+    bool covered(Tracked& t);
+    // Whether an event may change what covers another application's window.
+    bool movesOthers(const XEvent& ev) const;
+    void addTop(const TopLevel& t);
+    void removeTop(Window w);
     Window rootChildOf(Window w);
     TopLevel* topLevel(Window w);
     void forgetOldest();
@@ -127,7 +138,9 @@ class Tracker {
     bool activeDirty_ = true;
     bool stackingDirty_ = true;
     Window active_ = 0;
-    std::vector<TopLevel> stacking_; // bottom first
+    std::list<TopLevel> stacking_; // bottom first
+    std::unordered_map<Window, std::list<TopLevel>::iterator> topIndex_;
+    unsigned long layout_ = 1; // raised whenever others' stacking or places change
     std::map<Window, Tracked> tracked_;
     unsigned long useCounter_ = 0;
 };
