@@ -242,11 +242,11 @@ class X11Backend : public Backend {
     GC argbGc_ = nullptr;
     std::map<NativeId, OurWindow> ours_;
     std::map<NativeId, PictureWindow> pictures_; // by the native id of the window they are pieces of
-    std::map<Window, NativeId> byXid_;     // our X windows: the window or picture they show
+    std::unordered_map<Window, NativeId> byXid_;   // our X windows: the window or picture they show
     NativeId nextPieceId_ = NativeId(1) << 32; // above any X resource id
     std::map<Window, long> selected_;     // what we select on other clients' windows
     std::map<Window, NativeId> dialogFrames_; // window manager frames round our dialogs
-    std::map<Window, Window> taskOwner_;  // task-list window -> the window it stands for
+    std::unordered_map<Window, Window> taskOwner_;// task-list window -> the window it stands for
     std::map<Window, Window> taskOf_;     // owner -> its task-list window
     std::deque<BackendEvent> queue_;
     Tracker tracker_;
