@@ -141,7 +141,7 @@ class Tracker {
     std::list<TopLevel> stacking_; // bottom first
     std::unordered_map<Window, std::list<TopLevel>::iterator> topIndex_;
     unsigned long layout_ = 1; // raised whenever others' stacking or places change
-    std::map<Window, Tracked> tracked_;
+    std::unordered_map<Window, Tracked> tracked_;
     unsigned long useCounter_ = 0;
 };
 
@@ -240,7 +240,7 @@ class X11Backend : public Backend {
     Visual* argbVisual_ = nullptr; // 0xAARRGGBB, for pictures under XWayland
     Colormap argbColormap_ = 0;
     GC argbGc_ = nullptr;
-    std::map<NativeId, OurWindow> ours_;
+    std::unordered_map<NativeId, OurWindow> ours_;
     std::map<NativeId, PictureWindow> pictures_; // by the native id of the window they are pieces of
     std::unordered_map<Window, NativeId> byXid_;   // our X windows: the window or picture they show
     NativeId nextPieceId_ = NativeId(1) << 32; // above any X resource id
