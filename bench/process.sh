@@ -21,10 +21,15 @@ trap cleanup EXIT
 # Nanoseconds on the CPU of a process, all threads.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'; }
-verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t) ? "PASS" : "FAIL" }'; }
+verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v ~ /^[0-9.]+$/ && v <= t) ? "PASS" : "FAIL" }'; }
 median() { sort -n | awk '{ a[NR] = $1 } END { print (a[int((NR + 1) / 2)] + a[int(NR / 2) + 1]) / 2 }'; }
-# The character's picture window: the 64 by 120 override-redirect window.
-character() { xwininfo -root -children 2>/dev/null | awk '/ 64x120\+/ { split($NF, p, "+"); print p[2], p[3]; exit }'; }
+# The character's picture window: about 64 by 120, its top-left corner.
+character() {
+    xwininfo -root -children 2>/dev/null | awk '{
+        for (i = 1; i < NF; i++) if (split($i, g, /[x+]/) == 4 && g[1] >= 50 && g[1] <= 80 && g[2] >= 100 && g[2] <= 130) {
+            split($NF, p, "+"); print p[2], p[3]; exit
+        } }'
+}
 
 exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     XSync(dpy, False);
     pid_t pid = 0;
     double t0 = nowMs();
-    if (posix_spawn(&pid, argv[1], nullptr, nullptr, argv + 1, environ) != 0) {
+    if (posix_spawnp(&pid, argv[1], nullptr, nullptr, argv + 1, environ) != 0) {
         std::fprintf(stderr, "perchkin_startwatch: cannot start %s\n", argv[1]);
         return 1;
     }
