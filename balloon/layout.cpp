@@ -62,7 +62,7 @@ void balloonWrite(const char* text, LONG len) {
 
 void balloonPrint(StringId id) {
     ULONG savedCp = 0;
-    fBalloonUni = uniSelectFont(hpsBalloon, uniFaceName, BALLOON_FONT_SIZE, &savedCp);
+    fBalloonUni = uniSelectFont(hpsBalloon, uniFace(), BALLOON_FONT_SIZE, &savedCp);
     const char* text;
     LONG len = 0;
     if (fBalloonUni) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Whole-process figures of the shipped program under Xvfb + openbox with one
 # terminal to perch on and no input: start-up to the character visible (cold,
-# then warm), CPU of Perchkin and of the X server over DURATION seconds
-# perched (the X server also measured without Perchkin), and peak RSS.
+# then warm, and against xeyes in the same run), CPU of Perchkin and of the X
+# server over DURATION seconds perched (the X server also measured without
+# Perchkin), peak RSS untouched and after a balloon, a menu and a dialog.
+# FONTCONFIG_FILE, when set, is the font set every program here sees.
 # Run through bench/run, or: PERCHKIN=build/x/bin/perchkin bench/process.sh
 set -euo pipefail
 duration=${DURATION:-60}
@@ -19,7 +21,15 @@ trap cleanup EXIT
 # Nanoseconds on the CPU of a process, all threads.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'; }
-verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v < t) ? "met" : "MISSED" }'; }
+verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v ~ /^[0-9.]+$/ && v <= t) ? "PASS" : "FAIL" }'; }
+median() { sort -n | awk '{ a[NR] = $1 } END { print (a[int((NR + 1) / 2)] + a[int(NR / 2) + 1]) / 2 }'; }
+# The character's picture window: about 64 by 120, its top-left corner.
+character() {
+    xwininfo -root -children 2>/dev/null | awk '{
+        for (i = 1; i < NF; i++) if (split($i, g, /[x+]/) == 4 && g[1] >= 50 && g[1] <= 80 && g[2] >= 100 && g[2] <= 130) {
+            split($NF, p, "+"); print p[2], p[3]; exit
+        } }'
+}
 
 exec {fd}<> <(:)
 Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -60,7 +70,28 @@ for i in 1 2 3 4 5 6 7 8; do
     if [[ $i -lt 8 ]]; then stop "$pid"; fi
 done
 warm=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 4p) # median of the seven warm runs
-echo "start-up (warm, median):     $warm ms   target < 150 ms $(verdict "$warm" 150)"
+echo "start-up (warm, median):     $warm ms   target <= 150 ms $(verdict "$warm" 150)"
+
+# Fork to the first window mapped, Perchkin and xeyes taking turns so that
+# both see the same load; median of 10 each after a cold run.
+if command -v xeyes >/dev/null; then
+    stop "$pid"
+    ours=() theirs=()
+    for i in $(seq 0 10); do
+        read -r pid first _ _ < <("$watch" --any "$exe")
+        stop "$pid"
+        read -r xpid xfirst _ _ < <("$watch" --any xeyes)
+        stop "$xpid"
+        ((i == 0)) || { ours+=("$first"); theirs+=("$xfirst"); }
+    done
+    a=$(printf '%s\n' "${ours[@]}" | median)
+    b=$(printf '%s\n' "${theirs[@]}" | median)
+    r=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')
+    echo "start-up to first map: $a ms, xeyes $b ms: ratio $r   target <= 1.2 $(verdict "$r" 1.2)"
+    read -r pid _ _ _ < <("$watch" "$exe")
+else
+    echo "xeyes is missing (x11-apps): no comparison"
+fi
 
 echo "-- perched for ${duration} s, no input"
 p0=$(cpu_ns "$pid")
@@ -69,11 +100,29 @@ sleep "$duration"
 p1=$(cpu_ns "$pid")
 x1=$(cpu_ns "$xvfb")
 rss=$(awk '/^VmHWM/ { print $2 }' /proc/"$pid"/status)
+# Then a poke (its balloon), the menu, and the first dialog of the menu.
+used=-
+if read -r cx cy < <(character); then
+    xdotool mousemove $((cx + 32)) $((cy + 40)) click 1 >/dev/null 2>&1
+    sleep 1
+    xdotool mousemove $((cx + 26)) $((cy + 67)) click 3 >/dev/null 2>&1
+    sleep 1
+    xdotool key Escape >/dev/null 2>&1
+    sleep 1
+    xdotool mousemove $((cx + 38)) $((cy + 67)) click 3 >/dev/null 2>&1
+    sleep 1
+    xdotool key Return >/dev/null 2>&1
+    sleep 2
+    xdotool key Escape >/dev/null 2>&1
+    sleep 1
+    used=$(awk '/^VmHWM/ { printf "%.2f", $2 / 1024 }' /proc/"$pid"/status)
+fi
 stop "$pid"
 own=$(seconds "$p0" "$p1")
 with=$(seconds "$x0" "$x1")
 added=$(awk -v a="$with" -v b="$alone" 'BEGIN { printf "%.4f", a - b }')
-echo "Perchkin CPU:                $own s   target < 0.05 s $(verdict "$own" 0.05)"
-echo "Xvfb CPU with Perchkin:      $with s (added $added s)   target < 0.1 s $(verdict "$added" 0.1)"
+echo "Perchkin CPU:                $own s   target <= 0.05 s $(verdict "$own" 0.05)"
+echo "Xvfb CPU with Perchkin:      $with s (added $added s)   target <= 0.1 s $(verdict "$added" 0.1)"
 rssmb=$(awk -v k="$rss" 'BEGIN { printf "%.2f", k / 1024 }')
-echo "peak RSS:                    $rssmb MB   target < 8 MB $(verdict "$rssmb" 8)"
+echo "peak RSS, perched untouched: $rssmb MB   target <= 5.0 MB $(verdict "$rssmb" 5.0)"
+echo "peak RSS, after a balloon, a menu and a dialog: $used MB   target <= 6.5 MB $(verdict "$used" 6.5)"

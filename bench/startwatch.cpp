@@ -2,8 +2,11 @@
 // override-redirect windows (the character's pieces) were mapped: the time
 // of the last such map, once none has followed for half a second. The
 // program is left running; its process id is printed first.
-//   perchkin_startwatch program [args...]
+//   perchkin_startwatch [--any] program [args...]
 //   prints: <pid> <ms to first piece> <ms to last piece> <pieces>
+// --any counts every window mapped on the root (a managed program's frame
+// too), for comparing with other programs; without a map in 10 s the times
+// are -1.
 #include <X11/Xlib.h>
 
 #include <poll.h>
@@ -11,6 +14,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstring>
 
 extern char** environ;
 
@@ -23,8 +27,10 @@ double nowMs() {
 } // namespace
 
 int main(int argc, char** argv) {
+    bool any = argc > 1 && std::strcmp(argv[1], "--any") == 0;
+    if (any) --argc, ++argv;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: perchkin_startwatch program [args...]\n");
+        std::fprintf(stderr, "usage: perchkin_startwatch [--any] program [args...]\n");
         return 2;
     }
     Display* dpy = XOpenDisplay(nullptr);
@@ -37,7 +43,7 @@ int main(int argc, char** argv) {
     XSync(dpy, False);
     pid_t pid = 0;
     double t0 = nowMs();
-    if (posix_spawn(&pid, argv[1], nullptr, nullptr, argv + 1, environ) != 0) {
+    if (posix_spawnp(&pid, argv[1], nullptr, nullptr, argv + 1, environ) != 0) {
         std::fprintf(stderr, "perchkin_startwatch: cannot start %s\n", argv[1]);
         return 1;
     }
@@ -47,7 +53,7 @@ int main(int argc, char** argv) {
         while (XPending(dpy)) {
             XEvent ev;
             XNextEvent(dpy, &ev);
-            if (ev.type == MapNotify && ev.xmap.override_redirect) {
+            if (ev.type == MapNotify && (any || ev.xmap.override_redirect)) {
                 last = nowMs() - t0;
                 if (first < 0) first = last;
                 ++pieces;

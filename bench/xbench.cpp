@@ -2,7 +2,11 @@
 // flushes per timer period, on a private Xvfb with openbox and two terminals.
 // A period runs from one tick of the character's timer to the next, so it
 // holds the tick, the paint it causes and the loop's flush before sleeping.
-//   perchkin_xbench [--quick]
+//   perchkin_xbench [--quick] [--windows N] [--icount]
+// --windows adds N more managed windows below the terminals. --icount is for
+// running under valgrind --tool=callgrind --collect-atstart=no (bench/run
+// does): the idle tick, a move and 24 s of natural idling (every blink of the
+// animation's cycle) are each collected and dumped as "<name>/<periods>".
 #include "ops.h"
 
 #include "app/host.h"
@@ -18,11 +22,22 @@
 // Xlib last: its macros would break the headers above.
 #include "xdesktop.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -31,21 +46,30 @@
 namespace {
 int skipFd = -1;
 unsigned long flushCount = 0;
+unsigned long long sentBytes = 0; // what the program wrote to the X server
 bool counted(int fd) { return fd > 2 && fd != skipFd; }
 } // namespace
 
 extern "C" ssize_t writev(int fd, const struct iovec* iov, int n) {
     static auto real = reinterpret_cast<ssize_t (*)(int, const struct iovec*, int)>(
         dlsym(RTLD_NEXT, "writev"));
-    if (counted(fd)) ++flushCount;
-    return real(fd, iov, n);
+    ssize_t r = real(fd, iov, n);
+    if (counted(fd)) {
+        ++flushCount;
+        if (r > 0) sentBytes += size_t(r);
+    }
+    return r;
 }
 
 extern "C" ssize_t sendmsg(int fd, const struct msghdr* msg, int flags) {
     static auto real = reinterpret_cast<ssize_t (*)(int, const struct msghdr*, int)>(
         dlsym(RTLD_NEXT, "sendmsg"));
-    if (counted(fd)) ++flushCount;
-    return real(fd, msg, flags);
+    ssize_t r = real(fd, msg, flags);
+    if (counted(fd)) {
+        ++flushCount;
+        if (r > 0) sentBytes += size_t(r);
+    }
+    return r;
 }
 
 namespace {
@@ -99,10 +123,61 @@ void line(const char* what, double figure, const char* target, bool met) {
     std::printf("%-34s %8.2f   target %-14s %s\n", what, figure, target, met ? "met" : "MISSED");
 }
 
+// Counts the instructions of `run` under callgrind, dumped as name/periods.
+void collected(bool icount, const char* name, int count, const std::function<void()>& run) {
+    if (icount) CALLGRIND_TOGGLE_COLLECT;
+    run();
+    if (!icount) return;
+    CALLGRIND_TOGGLE_COLLECT;
+    char dump[64];
+    std::snprintf(dump, sizeof dump, "%s/%d", name, count);
+    CALLGRIND_DUMP_STATS_AT(dump);
+}
+
+// Managed windows of another client, placed where asked and never focused
+// (so openbox neither searches for room nor activates them), below the
+// terminals; waits until the window manager has shown the last one.
+void manyWindows(xtest::XDesktop& desk, int count) {
+    Display* d = desk.dpy;
+    Window last = 0;
+    for (int i = 0; i < count; ++i) {
+        Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 520 + (i * 37) % 450,
+                                       400 + (i * 53) % 300, 40 + i % 50, 30 + i % 40, 0, 0, 0xffffff);
+        XSizeHints where{};
+        where.flags = USPosition | USSize;
+        XSetWMNormalHints(d, w, &where);
+        XWMHints hints{};
+        hints.flags = InputHint;
+        hints.input = False;
+        XSetWMHints(d, w, &hints);
+        long never = 0;
+        XChangeProperty(d, w, XInternAtom(d, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(&never), 1);
+        XMapWindow(d, w);
+        last = w;
+        if (i % 50 == 49) XSync(d, False);
+    }
+    XSync(d, False);
+    for (int i = 0; last && i < 3000; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(d, last, &a) && a.map_state == IsViewable) break;
+        usleep(10000);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    bool quick = argc > 1 && !std::strcmp(argv[1], "--quick");
+    bool quick = false, icount = false;
+    int extra = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--quick"))
+            quick = true;
+        else if (!std::strcmp(argv[i], "--icount"))
+            icount = true;
+        else if (!std::strcmp(argv[i], "--windows") && i + 1 < argc)
+            extra = std::atoi(argv[++i]);
+    }
     if (!xtest::desktopToolsPresent()) {
         std::printf("Xvfb or openbox is missing: skipped\n");
         return 0;
@@ -115,6 +190,7 @@ int main(int argc, char** argv) {
     skipFd = ConnectionNumber(desk.dpy);
     Window termA = desk.startTerminal("alpha", 60, 200, 70, 16);
     Window termB = desk.startTerminal("beta", 500, 100, 50, 12);
+    manyWindows(desk, extra);
     if (!termA || !termB || !desk.activate(termA)) {
         std::fprintf(stderr, "perchkin_xbench: the terminals did not start\n");
         return 1;
@@ -129,24 +205,34 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int reps = quick ? 2 : 20;
-    Cost warm, idle, part, full, move, activate;
+    Cost warm, idle, part, full, move, activate, natural;
     periods(quick ? 3 : 10, [](int) {}, warm);
     if (!perchShown) std::fprintf(stderr, "perchkin_xbench: the character did not perch\n");
 
-    periods(reps, [](int) { animeCount = 5; }, idle);
+    collected(icount, "x11-idle-tick", reps, [&] { periods(reps, [](int) { animeCount = 5; }, idle); });
+    // The animation's whole cycle: 120 ticks, 24 s, every blink it makes.
+    const int cycle = quick ? 6 : 120;
+    animeCount = 0;
+    unsigned long long bytes0 = sentBytes;
+    collected(icount, "x11-idle-cycle", cycle, [&] { periods(cycle, [](int) {}, natural); });
+    double bytesPerSecond = double(sentBytes - bytes0) / (cycle * 0.2);
     fullRedraw = 0;
     periods(reps, [](int n) { animeCount = n % 2; }, part);
     fullRedraw = 1;
     periods(reps, [](int n) { animeCount = n % 2; }, full);
-    periods(quick ? 2 : 8, [&](int n) {
-        animeCount = 5;
-        desk.moveFrame(termA, n % 2 ? 60 : 90, 200);
-    }, move);
+    const int moves = quick ? 2 : 8;
+    collected(icount, "x11-move", moves, [&] {
+        periods(moves, [&](int n) {
+            animeCount = 5;
+            desk.moveFrame(termA, n % 2 ? 60 : 90, 200);
+        }, move);
+    });
     periods(quick ? 2 : 8, [&](int n) {
         animeCount = 5;
         desk.activate(n % 2 ? termA : termB);
     }, activate);
 
+    std::printf("other windows: %d more than the two terminals\n", extra);
     std::printf("character: %lu region windows (one X window), %lu meet the face\n",
                 bench::characterPieces(), bench::facePieces());
     std::printf("%-34s %8s\n", "per timer period", "figure");
@@ -169,6 +255,7 @@ int main(int argc, char** argv) {
     line("move (other active): flushes", activate.flushes, "<= 1 + trips",
          activate.flushes <= 1 + activate.roundTrips);
     line("move (other active): round trips", activate.roundTrips, "-", true);
+    line("idle cycle: bytes to the server/s", bytesPerSecond, "<= 2048", bytesPerSecond <= 2048);
 
     destroyAll(hab);
     freePictures();

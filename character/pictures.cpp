@@ -17,6 +17,91 @@ static const LONG FRAME_CX = 64;
 static const LONG FRAME_CY = 120;
 static const ULONG PS_OPTIONS = PU_PELS | GPIT_MICRO | GPIA_ASSOC;
 
+// The picture the frame buffer holds whole, NULLHANDLE when it holds a mix
+// (after a face-only copy) or nothing.
+static HBITMAP frameHolds;
+
+// Where two pictures differ, worked out once per pair: the pictures never
+// change once loaded, and a blink swaps the same two again and again.
+static RECTL changeRect[PICTURE_COUNT][PICTURE_COUNT];
+static BOOL changeKnown[PICTURE_COUNT][PICTURE_COUNT];
+
+static LONG pictureIndex(HBITMAP hbm) {
+    for (LONG i = 0; i < PICTURE_COUNT; ++i)
+        if (hbm && pictures[i] == hbm) return i;
+    return -1;
+}
+
+// The rows of a picture as 24-bit pels, bottom row first; FALSE if unreadable.
+static BOOL readPels(HPS hps, HBITMAP hbm, BYTE* bits, LONG lineBytes) {
+    BITMAPINFOHEADER2 info = {};
+    info.cbFix = sizeof info;
+    if (!GpiQueryBitmapInfoHeader(hbm, &info) || LONG(info.cx) != FRAME_CX ||
+        LONG(info.cy) != FRAME_CY)
+        return FALSE;
+    if (GpiSetBitmap(hps, hbm) == HBM_ERROR) return FALSE;
+    BITMAPINFO2 table = {};
+    table.cbFix = sizeof(BITMAPINFOHEADER2);
+    table.cx = FRAME_CX;
+    table.cy = FRAME_CY;
+    table.cPlanes = 1;
+    table.cBitCount = 24;
+    LONG rows = GpiQueryBitmapBits(hps, 0, FRAME_CY, bits, &table);
+    GpiSetBitmap(hps, NULLHANDLE);
+    return rows == FRAME_CY && LONG(table.cx) * 3 <= lineBytes;
+}
+
+// The smallest rectangle holding every pel where `from` and `to` differ;
+// empty when they are alike, the whole frame when they cannot be compared.
+static RECTL picturesDiffer(HBITMAP from, HBITMAP to) {
+    const RECTL whole = {0, 0, FRAME_CX, FRAME_CY};
+    const LONG lineBytes = ((FRAME_CX * 24 + 31) / 32) * 4;
+    static BYTE a[lineBytes * FRAME_CY], b[lineBytes * FRAME_CY];
+    SIZEL size = {0, 0};
+    HDC hdc = DevOpenDC(WinQueryAnchorBlock(HWND_DESKTOP), OD_MEMORY, "*", 0, NULL, NULLHANDLE);
+    HPS hps = hdc ? GpiCreatePS(WinQueryAnchorBlock(HWND_DESKTOP), hdc, &size, PS_OPTIONS)
+                  : NULLHANDLE;
+    BOOL read = hps && readPels(hps, from, a, lineBytes) && readPels(hps, to, b, lineBytes);
+    if (hps) GpiDestroyPS(hps);
+    if (hdc) DevCloseDC(hdc);
+    if (!read) return whole;
+    RECTL r = {FRAME_CX, FRAME_CY, 0, 0};
+    for (LONG y = 0; y < FRAME_CY; ++y) {
+        const BYTE* pa = a + y * lineBytes;
+        const BYTE* pb = b + y * lineBytes;
+        for (LONG x = 0; x < FRAME_CX; ++x) {
+            if (pa[3 * x] == pb[3 * x] && pa[3 * x + 1] == pb[3 * x + 1] &&
+                pa[3 * x + 2] == pb[3 * x + 2])
+                continue;
+            if (x < r.xLeft) r.xLeft = x;
+            if (x + 1 > r.xRight) r.xRight = x + 1;
+            if (y < r.yBottom) r.yBottom = y;
+            if (y + 1 > r.yTop) r.yTop = y + 1;
+        }
+    }
+    if (r.xLeft >= r.xRight) r = RECTL{0, 0, 0, 0};
+    return r;
+}
+
+// What copying `to` over the frame buffer changes.
+static RECTL frameChange(HBITMAP to) {
+    const RECTL whole = {0, 0, FRAME_CX, FRAME_CY};
+    LONG i = pictureIndex(frameHolds), j = pictureIndex(to);
+    if (i < 0 || j < 0) return whole;
+    if (!changeKnown[i][j]) {
+        changeRect[i][j] = picturesDiffer(frameHolds, to);
+        changeKnown[i][j] = TRUE;
+    }
+    return changeRect[i][j];
+}
+
+static void forgetChanges(void) {
+    for (LONG i = 0; i < PICTURE_COUNT; ++i)
+        for (LONG j = 0; j < PICTURE_COUNT; ++j)
+            changeKnown[i][j] = FALSE;
+    frameHolds = NULLHANDLE;
+}
+
 HBITMAP loadPicture(HAB hab, ULONG id) {
     SIZEL size = {0, 0};
     HDC hdc = DevOpenDC(hab, OD_MEMORY, "*", 0, NULL, NULLHANDLE);
@@ -32,6 +117,7 @@ HBITMAP loadPicture(HAB hab, ULONG id) {
 }
 
 BOOL loadPictures(HAB hab) {
+    forgetChanges();
     for (ULONG i = 0; i < PICTURE_COUNT; ++i)
         pictures[i] = loadPicture(hab, BMP_IDLE + i);
     if (picturesComplete()) return TRUE;
@@ -46,6 +132,7 @@ BOOL picturesComplete(void) {
 }
 
 void freePictures(void) {
+    forgetChanges();
     for (ULONG i = 0; i < PICTURE_COUNT; ++i) {
         if (pictures[i]) GpiDeleteBitmap(pictures[i]);
         pictures[i] = NULLHANDLE;
@@ -69,10 +156,12 @@ BOOL createFrameBuffer(HAB hab) {
     GpiSetBitmap(framePS, frameBitmap);
     POINTL apt[4] = {{0, 0}, {FRAME_CX, FRAME_CY}, {0, 0}, {FRAME_CX, FRAME_CY}};
     GpiWCBitBlt(framePS, PICTURE(BMP_IDLE), 4, apt, ROP_SRCCOPY, BBO_OR);
+    frameHolds = PICTURE(BMP_IDLE);
     return TRUE;
 }
 
 void destroyFrameBuffer(void) {
+    frameHolds = NULLHANDLE;
     if (frameBitmap) {
         if (framePS) GpiSetBitmap(framePS, NULLHANDLE);
         GpiDeleteBitmap(frameBitmap);
@@ -89,9 +178,16 @@ void destroyFrameBuffer(void) {
 }
 
 void showWhole(HBITMAP hbm) {
-    POINTL apt[4] = {{0, 0}, {FRAME_CX, FRAME_CY}, {0, 0}, {FRAME_CX, FRAME_CY}};
+    // Only the pels that differ are copied, repainted and sent: a blink
+    // changes the eyes, not the 58 pieces of the whole character.
+    RECTL rcl = frameChange(hbm);
+    frameHolds = hbm;
+    if (rcl.xLeft >= rcl.xRight || rcl.yBottom >= rcl.yTop) return;
+    POINTL apt[4] = {{rcl.xLeft, rcl.yBottom},
+                     {rcl.xRight, rcl.yTop},
+                     {rcl.xLeft, rcl.yBottom},
+                     {rcl.xRight, rcl.yTop}};
     GpiWCBitBlt(framePS, hbm, 4, apt, ROP_SRCCOPY, BBO_OR);
-    RECTL rcl = {0, 0, FRAME_CX, FRAME_CY};
     WinSendMsg(hwndCharacter, SHPM_UPDATE, MPFROMP(&rcl), 0);
 }
 
@@ -106,5 +202,6 @@ void showFace(HBITMAP hbm) {
                      {rcl.xLeft, rcl.yBottom},
                      {rcl.xRight, rcl.yTop}};
     GpiWCBitBlt(framePS, hbm, 4, apt, ROP_SRCCOPY, BBO_OR);
+    frameHolds = NULLHANDLE;
     WinSendMsg(hwndCharacter, SHPM_UPDATE, MPFROMP(&rcl), 0);
 }

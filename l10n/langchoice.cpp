@@ -114,8 +114,12 @@ void langUseDirectories(const char* const* directories, LONG count) {
     }
 }
 
-void langLoadDirs(const char* const* directories, LONG count, const char* profileLang, int argc,
-                  const char* const* argv) {
+namespace {
+
+// Loads the table and picks the language; the face is chosen now, or when
+// text is first drawn if `later`.
+void loadAndChoose(const char* const* directories, LONG count, const char* profileLang, int argc,
+                   const char* const* argv, bool later) {
     if (langCount > 0) langFreeEntries(langTable, langCount);
     langCount = langScanDirs(directories, count, langTable, LANG_MAX);
     uniForgetLangFaces(); // they belonged to the previous table
@@ -133,7 +137,17 @@ void langLoadDirs(const char* const* directories, LONG count, const char* profil
 
     langGeneration++;
     langCurrent = choice;
-    uniChooseFont();
+    if (later)
+        uniChooseFontLater();
+    else
+        uniChooseFont();
+}
+
+} // namespace
+
+void langLoadDirs(const char* const* directories, LONG count, const char* profileLang, int argc,
+                  const char* const* argv) {
+    loadAndChoose(directories, count, profileLang, argc, argv, false);
 }
 
 void langLoad(const char* directory, const char* profileLang, int argc, const char* const* argv) {
@@ -142,15 +156,17 @@ void langLoad(const char* directory, const char* profileLang, int argc, const ch
 
 BOOL langInit(HAB, const char* profileLang, int argc, const char* const* argv) {
     uconvInit();
+    // Start-up draws no text: fonts wait until the first balloon, menu or dialog.
     if (langDirectoryCount > 0) {
         const char* dirs[LANG_DIRS_MAX];
         for (LONG i = 0; i < langDirectoryCount; i++)
             dirs[i] = langDirectories[i];
-        langLoadDirs(dirs, langDirectoryCount, profileLang, argc, argv);
+        loadAndChoose(dirs, langDirectoryCount, profileLang, argc, argv, true);
         return TRUE;
     }
     bool fits = findDirectory(langDirectory);
-    langLoad(fits ? langDirectory : nullptr, profileLang, argc, argv);
+    const char* dir = fits ? langDirectory : nullptr;
+    loadAndChoose(&dir, dir ? 1 : 0, profileLang, argc, argv, true);
     return TRUE;
 }
 

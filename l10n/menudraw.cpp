@@ -23,7 +23,7 @@ const ULONG ATTR_DRAWN = MIA_HILITED | MIA_CHECKED | MIA_DISABLED | MIA_FRAMED;
 const char* itemFace(const OWNERITEM* poi) {
     LONG n = poi->idItem - IDM_LANG_FIRST;
     if (n >= 0 && n < langCount) return uniLangFace(n);
-    return uniFaceName;
+    return uniFace();
 }
 
 MRESULT measureItem(POWNERITEM poi) {

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libfreetype-dev libfontconfig1-dev libpng-dev
-            libx11-dev libxext-dev libxinerama-dev libxrender-dev
+            libx11-dev libx11-xcb-dev libxext-dev libxinerama-dev libxrender-dev
             libxrandr-dev nlohmann-json3-dev libsystemd-dev
             fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback fonts-wqy-microhei)
 # The end-to-end suite runs under each window manager and compositor users

@@ -41,7 +41,7 @@ void uniTextDraw(HPS hps, const RECTL* rcl, const char* text, LONG len, BOOL fCe
     LONG cy = rcl->yTop - rcl->yBottom;
     for (LONG size = LARGEST_SIZE; size >= SMALLEST_SIZE; size--) {
         ULONG savedCp = 0;
-        if (!uniSelectFont(hps, uniFaceName, size, &savedCp)) {
+        if (!uniSelectFont(hps, uniFace(), size, &savedCp)) {
             uniReleaseFont(hps, savedCp);
             return;
         }

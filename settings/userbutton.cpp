@@ -47,7 +47,7 @@ void drawUserButton(PUSERBUTTON pub, StringId text) {
     char caption[UNI_CAPTION_AREA];
     LONG n = stripMnemonics(src, len, caption, sizeof caption);
     ULONG savedCp = 0;
-    if (uniSelectFont(hps, uniFaceName, CAPTION_SIZE, &savedCp)) {
+    if (uniSelectFont(hps, uniFace(), CAPTION_SIZE, &savedCp)) {
         LONG lh = uniLineHeight(hps);
         LONG d = uniDescender(hps);
         LONG w = uniTextWidth(hps, caption, n);

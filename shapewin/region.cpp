@@ -76,8 +76,12 @@ LONG ShpUpdateRegion(PSHAPEINFO pShape, PRECTL prcl) {
     HAB hab = WinQueryAnchorBlock(pShape->hwnd);
     for (ULONG i = 0; i < pShape->cRegion; ++i) {
         RECTL meet;
-        if (WinIntersectRect(hab, &meet, prcl, &pShape->aRegion[i].rcl))
-            WinInvalidateRect(pShape->aRegion[i].hwnd, NULL, FALSE);
+        const RECTL& r = pShape->aRegion[i].rcl;
+        if (!WinIntersectRect(hab, &meet, prcl, &r)) continue;
+        // Only the part that changed: less to paint and to send.
+        RECTL inside = {meet.xLeft - r.xLeft, meet.yBottom - r.yBottom, meet.xRight - r.xLeft,
+                        meet.yTop - r.yBottom};
+        WinInvalidateRect(pShape->aRegion[i].hwnd, &inside, FALSE);
     }
     return 0;
 }

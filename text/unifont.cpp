@@ -80,7 +80,19 @@ static LONG buildCandidates(const LangEntry* e, char candidates[][UNI_FACE_SIZE]
     return count;
 }
 
+static BOOL choicePending = FALSE;
+
+void uniChooseFontLater(void) {
+    choicePending = TRUE;
+}
+
+const char* uniFace(void) {
+    if (choicePending) uniChooseFont();
+    return uniFaceName;
+}
+
 void uniChooseFont(void) {
+    choicePending = FALSE;
     if (langCurrent < 0 || langCurrent >= langCount) return;
 
     char candidates[UNI_CANDIDATES][UNI_FACE_SIZE];
@@ -113,6 +125,7 @@ void uniForgetLangFaces(void) {
 }
 
 const char* uniLangFace(LONG n) {
+    uniFace();
     if (n < 0 || n >= langCount || n >= LANG_MAX) return uniFaceName;
     const LangEntry* e = &langTable[n];
     if (!e->langName || e->langNameLen <= 0) return uniFaceName;

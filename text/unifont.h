@@ -24,6 +24,14 @@ extern HBITMAP hbmProbe;
 // Picks uniFaceName for the current language; nothing when none is current.
 void uniChooseFont(void);
 
+// Leaves the choice to the first uniFace: start-up then needs no fonts, and a
+// character that never speaks never loads fontconfig.
+void uniChooseFontLater(void);
+
+// uniFaceName, chosen first if a choice was left for later. Text drawing asks
+// here rather than reading uniFaceName.
+const char* uniFace(void);
+
 // The face to draw language n's own name (LANG_NAME) with: uniFaceName when
 // it draws the name, else the first of the language's FONT names and the
 // built-in faces that does, else uniFaceName. Each answer is probed once and

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -104,24 +105,64 @@ TEST_F(FrameBuffer, StartsAsTheRestingPicture) {
     EXPECT_EQ(bmp.cBitCount, 24u);
 }
 
-TEST_F(FrameBuffer, WholeCopiesAndAnnouncesThePicture) {
-    Reader r;
-    showWhole(PICTURE(BMP_NADE_A));
-    EXPECT_EQ(framePels(), r.pels(PICTURE(BMP_NADE_A)));
-    ASSERT_EQ(updates.size(), 1u);
-    EXPECT_EQ(updates[0].xLeft, 0);
-    EXPECT_EQ(updates[0].yBottom, 0);
-    EXPECT_EQ(updates[0].xRight, 64);
-    EXPECT_EQ(updates[0].yTop, 120);
+// The smallest rectangle holding every pel where a and b differ, in the
+// frame's coordinates; empty (all zero) when they are alike.
+RECTL differing(const std::vector<LONG>& a, const std::vector<LONG>& b) {
+    RECTL r{64, 120, 0, 0};
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        LONG x = LONG(i % 64), y = LONG(i / 64);
+        r.xLeft = std::min(r.xLeft, x), r.xRight = std::max(r.xRight, x + 1);
+        r.yBottom = std::min(r.yBottom, y), r.yTop = std::max(r.yTop, y + 1);
+    }
+    return r.xLeft < r.xRight ? r : RECTL{0, 0, 0, 0};
 }
 
-TEST_F(FrameBuffer, FaceCopiesTheWholePictureWhenFullRedrawIsSet) {
+bool operator==(const RECTL& a, const RECTL& b) {
+    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight &&
+           a.yTop == b.yTop;
+}
+
+// A whole copy (also a face change when fullRedraw is set) leaves the frame
+// equal to the picture and announces only the pels that changed: nothing for
+// the same picture again, everything after a face-only copy left a mix.
+TEST_F(FrameBuffer, WholeCopiesAndAnnouncesOnlyWhatChanged) {
     Reader r;
-    showFace(PICTURE(BMP_FUNI));
-    EXPECT_EQ(framePels(), r.pels(PICTURE(BMP_FUNI)));
-    ASSERT_EQ(updates.size(), 1u);
-    EXPECT_EQ(updates[0].xRight, 64);
-    EXPECT_EQ(updates[0].yTop, 120);
+    const RECTL whole{0, 0, 64, 120};
+    struct Step {
+        ULONG picture;
+        bool face;  // showFace rather than showWhole
+        LONG full;  // fullRedraw
+        bool mixed; // the frame held a mix before: all of it is announced
+    } steps[] = {
+        {BMP_NADE_A, false, 1, false}, {BMP_NADE_A, false, 1, false}, {BMP_NADE_B, false, 1, false},
+        {BMP_FUNI, true, 1, false},    {BMP_FUNI_BLINK, true, 1, false}, {BMP_FUNI, true, 1, false},
+        {BMP_IDLE, false, 1, false},   {BMP_BLINK, true, 1, false},   {BMP_IDLE, true, 1, false},
+        {BMP_FUNI, true, 0, false},    {BMP_NADE_A, false, 1, true},  {BMP_IDLE, true, 1, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "picture " << s.picture << (s.face ? " face" : " whole")
+                                        << " full " << s.full);
+        std::vector<LONG> before = framePels();
+        updates.clear();
+        fullRedraw = s.full;
+        if (s.face)
+            showFace(PICTURE(s.picture));
+        else
+            showWhole(PICTURE(s.picture));
+        if (!s.full) continue; // the face-only copy has its own test
+        std::vector<LONG> after = framePels();
+        EXPECT_EQ(after, r.pels(PICTURE(s.picture)));
+        RECTL changed = s.mixed ? whole : differing(before, after);
+        if (changed == RECTL{0, 0, 0, 0}) {
+            EXPECT_TRUE(updates.empty());
+            continue;
+        }
+        ASSERT_EQ(updates.size(), 1u);
+        EXPECT_TRUE(updates[0] == changed)
+            << updates[0].xLeft << ',' << updates[0].yBottom << ',' << updates[0].xRight << ','
+            << updates[0].yTop;
+    }
 }
 
 TEST_F(FrameBuffer, FaceOnlyTouchesTheFaceWhenFullRedrawIsCleared) {

@@ -88,6 +88,26 @@ TEST_F(FontChoice, WithoutFontTheBuiltInFacesAreTried) {
     EXPECT_STREQ(uniFaceName, "Times New Roman MT 30");
 }
 
+// Start-up draws no text, so the face is chosen when text is first drawn:
+// the same face, probed once.
+TEST_F(FontChoice, StartUpLeavesTheChoiceToTheFirstText) {
+    dir_.write("xx.txt", "LANG_NAME=\xE3\x81\x8B\xE3\x81\xAA\n");
+    const std::string dir = dir_.dir();
+    const char* dirs[] = {dir.c_str()};
+    const char* argv[] = {"perchkin", "xx"};
+    langUseDirectories(dirs, 1);
+    ULONG probes = probeCount;
+    langInit(NULLHANDLE, "", 2, argv);
+    langUseDirectories(nullptr, 0);
+    ASSERT_GE(langCurrent, 0);
+    EXPECT_EQ(probeCount, probes) << "no face probed at start-up";
+    EXPECT_STREQ(uniFace(), "Droid Sans Combined") << "what langLoad chooses";
+    EXPECT_GT(probeCount, probes);
+    probes = probeCount;
+    EXPECT_STREQ(uniFace(), "Droid Sans Combined");
+    EXPECT_EQ(probeCount, probes) << "chosen once";
+}
+
 TEST_F(FontChoice, AnAsciiSampleTakesTheFirstSelectableFace) {
     useLanguage("LANG_NAME=Plain\nFONT=No Such Face,FreeSerif,DejaVu Sans\n");
     EXPECT_STREQ(uniFaceName, "FreeSerif");

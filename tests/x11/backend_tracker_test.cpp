@@ -14,8 +14,9 @@ namespace {
 
 // A window of another client: made on its own connection, named, mapped and
 // waited for until the window manager has framed it.
-Window makeClient(Display* d, const char* title, int x, int y) {
-    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, 300, 160, 0, 0, 0xE0E0E0);
+Window makeClient(Display* d, const char* title, int x, int y, unsigned cx = 300,
+                  unsigned cy = 160) {
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, cx, cy, 0, 0, 0xE0E0E0);
     XStoreName(d, w, title);
     XSizeHints where{}; // placed where asked, as a terminal's -geometry is
     where.flags = USPosition | USSize;
@@ -33,6 +34,18 @@ Window makeClient(Display* d, const char* title, int x, int y) {
         poll(nullptr, 0, 10);
     }
     return 0;
+}
+
+// The root's child that holds w: the window manager's frame.
+Window rootChild(Display* d, Window w) {
+    for (;;) {
+        Window r, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, w, &r, &parent, &kids, &n)) return 0;
+        if (kids) XFree(kids);
+        if (parent == r || parent == 0) return w;
+        w = parent;
+    }
 }
 
 TEST_F(X11Backend, AWindowGivenARecycledIdIsTrackedAfresh) {
@@ -84,6 +97,45 @@ TEST_F(X11Backend, TheRootNamedAsActiveIsNoWindowAndFollowingGoesOn) {
         EXPECT_TRUE(pumpUntil([&] { return activeIs(termA); })) << "not followed to " << x;
         if (x == 60) EXPECT_EQ(pm::x11Stats().roundTrips, before.roundTrips) << "followed by asking";
     }
+}
+
+// Whether a window is covered is kept between questions and must follow
+// every change of the stacking: a window mapped over it, made small and large,
+// lowered beneath it, unmapped.
+TEST_F(X11Backend, CoverageFollowsTheStackingAsItChanges) {
+    ASSERT_TRUE(desk->activate(termA));
+    ASSERT_TRUE(pumpUntil([&] { return activeIs(termA); }));
+    HWND a = WinQueryActiveWindow(HWND_DESKTOP);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(WinIsWindowShowing(a));
+    Display* other = XOpenDisplay(desk->display.c_str());
+    ASSERT_NE(other, nullptr);
+    int cx = DisplayWidth(other, DefaultScreen(other)), cy = DisplayHeight(other, DefaultScreen(other));
+    Window cover = makeClient(other, "cover", 0, 0, unsigned(cx), unsigned(cy));
+    ASSERT_NE(cover, 0u);
+    auto showing = [&](bool want) { return pumpUntil([&] { return bool(WinIsWindowShowing(a)) == want; }); };
+    EXPECT_TRUE(showing(false)) << "mapped over it";
+    pm::X11Stats before = pm::x11Stats();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(WinIsWindowShowing(a));
+    EXPECT_EQ(pm::x11Stats().roundTrips, before.roundTrips) << "asked the server again";
+    XMoveResizeWindow(other, cover, 0, 0, 20, 20);
+    XSync(other, False);
+    EXPECT_TRUE(showing(true)) << "made small";
+    XMoveResizeWindow(other, cover, 0, 0, unsigned(cx), unsigned(cy));
+    XSync(other, False);
+    EXPECT_TRUE(showing(false)) << "made large again";
+    Window frame = rootChild(other, cover);
+    XLowerWindow(other, frame);
+    XSync(other, False);
+    EXPECT_TRUE(showing(true)) << "lowered beneath it";
+    XRaiseWindow(other, frame);
+    XSync(other, False);
+    EXPECT_TRUE(showing(false)) << "raised again";
+    XUnmapWindow(other, cover);
+    XSync(other, False);
+    EXPECT_TRUE(showing(true)) << "unmapped";
+    XCloseDisplay(other);
 }
 
 } // namespace

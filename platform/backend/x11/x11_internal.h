@@ -15,10 +15,12 @@ constexpr int kXStackBelow = Below;
 #undef Below
 
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pm::x11 {
@@ -92,6 +94,11 @@ struct Tracked {
     RECTL frameRect{}; // desktop coordinates
     std::string title;
     unsigned long lastUse = 0;
+    // Whether others cover it, as worked out at the tracker's layout count
+    // `coveredAt` (0: not yet) and the screen height `coveredCy`.
+    unsigned long coveredAt = 0;
+    LONG coveredCy = 0;
+    bool coveredSaved = false;
 };
 
 class X11Backend;
@@ -116,7 +123,11 @@ class Tracker {
     void refreshState(Tracked& t);
     void reloadStacking();
     void checkEwmh();
-    bool covered(const Tracked& t);
+    bool covered(Tracked& t);
+    // Whether an event may change what covers another application's window.
+    bool movesOthers(const XEvent& ev) const;
+    void addTop(const TopLevel& t);
+    void removeTop(Window w);
     Window rootChildOf(Window w);
     TopLevel* topLevel(Window w);
     void forgetOldest();
@@ -135,8 +146,10 @@ class Tracker {
     bool activeDirty_ = true;
     bool stackingDirty_ = true;
     Window active_ = 0;
-    std::vector<TopLevel> stacking_; // bottom first
-    std::map<Window, Tracked> tracked_;
+    std::list<TopLevel> stacking_; // bottom first
+    std::unordered_map<Window, std::list<TopLevel>::iterator> topIndex_;
+    unsigned long layout_ = 1; // raised whenever others' stacking or places change
+    std::unordered_map<Window, Tracked> tracked_;
     unsigned long useCounter_ = 0;
 };
 
@@ -235,13 +248,13 @@ class X11Backend : public Backend {
     Visual* argbVisual_ = nullptr; // 0xAARRGGBB, for pictures under XWayland
     Colormap argbColormap_ = 0;
     GC argbGc_ = nullptr;
-    std::map<NativeId, OurWindow> ours_;
+    std::unordered_map<NativeId, OurWindow> ours_;
     std::map<NativeId, PictureWindow> pictures_; // by the native id of the window they are pieces of
-    std::map<Window, NativeId> byXid_;     // our X windows: the window or picture they show
+    std::unordered_map<Window, NativeId> byXid_;   // our X windows: the window or picture they show
     NativeId nextPieceId_ = NativeId(1) << 32; // above any X resource id
     std::map<Window, long> selected_;     // what we select on other clients' windows
     std::map<Window, NativeId> dialogFrames_; // window manager frames round our dialogs
-    std::map<Window, Window> taskOwner_;  // task-list window -> the window it stands for
+    std::unordered_map<Window, Window> taskOwner_;// task-list window -> the window it stands for
     std::map<Window, Window> taskOf_;     // owner -> its task-list window
     std::deque<BackendEvent> queue_;
     Tracker tracker_;

@@ -4,6 +4,10 @@
 #include "backend/x11/x11_internal.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 
@@ -55,33 +59,76 @@ void Tracker::checkEwmh() {
 
 void Tracker::reloadStacking() {
     stackingDirty_ = false;
+    ++layout_;
     stacking_.clear();
+    topIndex_.clear();
     Window r, parent, *children = nullptr;
     unsigned n = 0;
     ++be_.roundTrips;
     if (!XQueryTree(be_.dpy, be_.root, &r, &parent, &children, &n)) return;
+    // Every window's attributes and geometry are asked for first and the
+    // answers collected afterwards: one wait, however many windows there are.
+    // Our own pieces are known without asking.
+    xcb_connection_t* xc = XGetXCBConnection(be_.dpy);
+    struct Asked {
+        TopLevel known;
+        bool ours = false;
+        xcb_get_window_attributes_cookie_t attributes{};
+        xcb_get_geometry_cookie_t geometry{};
+    };
+    std::vector<Asked> asked(n);
     for (unsigned i = 0; i < n; ++i) {
-        // Our own pieces are known without asking: one query each would
-        // cost a round trip per piece of the character.
-        TopLevel ours;
-        if (be_.ourTopLevel(children[i], ours)) {
-            stacking_.push_back(ours);
-            continue;
-        }
-        XWindowAttributes a;
-        ++be_.roundTrips;
-        if (!XGetWindowAttributes(be_.dpy, children[i], &a)) continue;
-        stacking_.push_back(TopLevel{children[i], a.x, a.y, a.width + 2 * a.border_width,
-                                     a.height + 2 * a.border_width, a.map_state != IsUnmapped,
-                                     bool(a.override_redirect)});
+        asked[i].ours = be_.ourTopLevel(children[i], asked[i].known);
+        if (asked[i].ours) continue;
+        asked[i].known.xid = children[i];
+        asked[i].attributes = xcb_get_window_attributes(xc, xcb_window_t(children[i]));
+        asked[i].geometry = xcb_get_geometry(xc, xcb_drawable_t(children[i]));
     }
     if (children) XFree(children);
+    ++be_.roundTrips;
+    for (Asked& a : asked) {
+        if (a.ours) {
+            addTop(a.known);
+            continue;
+        }
+        // A window destroyed since the tree was read answers with an error:
+        // it is left out, as it would have been had it gone before.
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_window_attributes_reply_t* attr =
+            xcb_get_window_attributes_reply(xc, a.attributes, &error);
+        std::free(error);
+        error = nullptr;
+        xcb_get_geometry_reply_t* geo = xcb_get_geometry_reply(xc, a.geometry, &error);
+        std::free(error);
+        if (attr && geo) {
+            TopLevel& t = a.known;
+            t.x = geo->x, t.y = geo->y;
+            t.cx = geo->width + 2 * geo->border_width;
+            t.cy = geo->height + 2 * geo->border_width;
+            t.mapped = attr->map_state != XCB_MAP_STATE_UNMAPPED;
+            t.overrideRedirect = attr->override_redirect;
+            addTop(t);
+        }
+        std::free(attr);
+        std::free(geo);
+    }
+}
+
+void Tracker::addTop(const TopLevel& t) {
+    removeTop(t.xid);
+    topIndex_[t.xid] = stacking_.insert(stacking_.end(), t);
+}
+
+void Tracker::removeTop(Window w) {
+    auto it = topIndex_.find(w);
+    if (it == topIndex_.end()) return;
+    stacking_.erase(it->second);
+    topIndex_.erase(it);
 }
 
 TopLevel* Tracker::topLevel(Window w) {
-    for (TopLevel& t : stacking_)
-        if (t.xid == w) return &t;
-    return nullptr;
+    auto it = topIndex_.find(w);
+    return it == topIndex_.end() ? nullptr : &*it->second;
 }
 
 Window Tracker::rootChildOf(Window w) {
@@ -209,6 +256,7 @@ void Tracker::refreshGeometry(Tracked& t) {
     }
     t.frameRect = be_.toDesktop(int(x - left), int(y - top), int(long(w) + left + right),
                                 int(long(h) + top + bottom));
+    t.coveredAt = 0;
 }
 
 void Tracker::refreshState(Tracked& t) {
@@ -237,22 +285,26 @@ void Tracker::refreshState(Tracked& t) {
     }
 }
 
-bool Tracker::covered(const Tracked& t) {
+bool Tracker::covered(Tracked& t) {
     if (stackingDirty_) reloadStacking();
+    // Worked out again only when the stacking or a place changed: a tick
+    // asks several times about a desktop that stands still.
+    if (t.coveredAt == layout_ && t.coveredCy == be_.screenCy) return t.coveredSaved;
+    t.coveredAt = layout_;
+    t.coveredCy = be_.screenCy;
+    t.coveredSaved = false;
+    auto frame = topIndex_.find(t.frame);
+    if (frame == topIndex_.end()) return false;
     // The rectangle in X coordinates; anything above it that is mapped and not
     // ours (our character and menus never hide a window) takes its share.
     Box rest{t.frameRect.xLeft, be_.screenCy - t.frameRect.yTop, t.frameRect.xRight,
              be_.screenCy - t.frameRect.yBottom};
     std::vector<Box> pieces{rest};
-    bool above = false;
-    for (const TopLevel& w : stacking_) {
-        if (w.xid == t.frame) {
-            above = true;
-            continue;
-        }
-        if (!above || !w.mapped || w.overrideRedirect || be_.isOurs(w.xid)) continue;
+    for (auto it = std::next(frame->second); it != stacking_.end(); ++it) {
+        const TopLevel& w = *it;
+        if (!w.mapped || w.overrideRedirect || be_.isOurs(w.xid)) continue;
         subtract(pieces, Box{w.x, w.y, long(w.x) + w.cx, long(w.y) + w.cy});
-        if (pieces.empty()) return true;
+        if (pieces.empty()) return t.coveredSaved = true;
     }
     return false;
 }
@@ -285,18 +337,18 @@ void Tracker::shiftFrame(Window frame, int dx, int dy) {
         t.frameRect.xRight += dx;
         t.frameRect.yBottom -= dy; // X counts down from the top
         t.frameRect.yTop -= dy;
+        t.coveredAt = 0;
     }
 }
 
 // A top-level window moved, resized or changed its place in the stack.
 bool Tracker::rootConfigure(const XConfigureEvent& c) {
-    auto it = std::find_if(stacking_.begin(), stacking_.end(),
-                           [&](const TopLevel& t) { return t.xid == c.window; });
-    if (it == stacking_.end()) {
+    auto found = topIndex_.find(c.window);
+    if (found == topIndex_.end()) {
         stackingDirty_ = true;
         return false;
     }
-    TopLevel moved = *it;
+    TopLevel& moved = *found->second;
     // A frame that only moved carries its client along: shifting what is
     // known costs no query when the window is next asked.
     bool shifted = moved.cx == c.width + 2 * c.border_width &&
@@ -305,14 +357,13 @@ bool Tracker::rootConfigure(const XConfigureEvent& c) {
     moved.x = c.x, moved.y = c.y;
     moved.cx = c.width + 2 * c.border_width, moved.cy = c.height + 2 * c.border_width;
     moved.overrideRedirect = c.override_redirect;
-    stacking_.erase(it);
-    auto below = c.above == None ? stacking_.begin()
-                                 : std::find_if(stacking_.begin(), stacking_.end(),
-                                                [&](const TopLevel& t) { return t.xid == c.above; });
-    if (c.above != None && below == stacking_.end())
+    if (c.above == None) {
+        stacking_.splice(stacking_.begin(), stacking_, found->second);
+    } else if (auto below = topIndex_.find(c.above); below != topIndex_.end()) {
+        stacking_.splice(std::next(below->second), stacking_, found->second);
+    } else {
         stackingDirty_ = true;
-    else
-        stacking_.insert(c.above == None ? below : below + 1, moved);
+    }
     return shifted;
 }
 
@@ -371,8 +422,8 @@ bool Tracker::onMapping(Window w, Window parent, bool mapped) {
 
 bool Tracker::onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& out) {
     if (c.parent != be_.root) return false;
-    stacking_.push_back(TopLevel{c.window, c.x, c.y, c.width + 2 * c.border_width,
-                                 c.height + 2 * c.border_width, false, bool(c.override_redirect)});
+    addTop(TopLevel{c.window, c.x, c.y, c.width + 2 * c.border_width, c.height + 2 * c.border_width, false,
+                    bool(c.override_redirect)});
     // X hands out the ids of destroyed windows again: whatever was known
     // under this one belongs to a window that is gone.
     forget(c.window, &out);
@@ -383,7 +434,7 @@ bool Tracker::onReparent(const XReparentEvent& r) {
     if (r.event == be_.root) {
         // A window that leaves the root is no top-level window any more.
         if (r.parent != be_.root)
-            std::erase_if(stacking_, [&](const TopLevel& t) { return t.xid == r.window; });
+            removeTop(r.window);
         else
             stackingDirty_ = true;
     }
@@ -398,15 +449,32 @@ bool Tracker::onReparent(const XReparentEvent& r) {
 }
 
 bool Tracker::onDestroy(const XDestroyWindowEvent& d, std::deque<BackendEvent>& out) {
-    if (d.event == be_.root)
-        std::erase_if(stacking_, [&](const TopLevel& t) { return t.xid == d.window; });
+    if (d.event == be_.root) removeTop(d.window);
     if (d.event == d.window) be_.windowGone(d.window);
     forget(d.window, &out);
     if (d.window == active_) activeDirty_ = true;
     return d.event == be_.root || d.event == d.window;
 }
 
+// A change among the root's children other than our own windows, which never
+// hide another application's window.
+bool Tracker::movesOthers(const XEvent& ev) const {
+    Window parent = 0, w = 0;
+    switch (ev.type) {
+    case ConfigureNotify: parent = ev.xconfigure.event, w = ev.xconfigure.window; break;
+    case MapNotify: parent = ev.xmap.event, w = ev.xmap.window; break;
+    case UnmapNotify: parent = ev.xunmap.event, w = ev.xunmap.window; break;
+    case CreateNotify: parent = ev.xcreatewindow.parent, w = ev.xcreatewindow.window; break;
+    case ReparentNotify: parent = ev.xreparent.event, w = ev.xreparent.window; break;
+    case DestroyNotify: parent = ev.xdestroywindow.event, w = ev.xdestroywindow.window; break;
+    case CirculateNotify: parent = ev.xcirculate.event, w = ev.xcirculate.window; break;
+    default: return false;
+    }
+    return parent == be_.root && !be_.isOurs(w);
+}
+
 bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
+    if (movesOthers(ev)) ++layout_;
     switch (ev.type) {
     case PropertyNotify:
         return onProperty(ev.xproperty);
