@@ -1,4 +1,5 @@
 #include "app/words.h"
+#include "text/ascii.h"
 
 LONG fullRedraw = 1;
 LONG idlePriority = 0;
@@ -7,12 +8,7 @@ LONG showVersion = 0;
 LONG autostartWord = AUTOSTART_NONE;
 
 static bool sameWord(const char* word, const char* lower) {
-    for (;; word++, lower++) {
-        char c = *word;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != *lower) return false;
-        if (!c) return true;
-    }
+    return compareAsciiFolded(word, lower) == 0;
 }
 
 void parseWords(int argc, const char* const* argv) {

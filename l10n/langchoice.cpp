@@ -2,6 +2,7 @@
 #include "l10n/langchoice.h"
 
 #include "l10n/langfile.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 #include "text/unifont.h"
 
@@ -33,13 +34,7 @@ const CodepageLanguage codepageLanguages[] = {
 };
 
 bool sameName(const char* a, const char* b) {
-    for (;; a++, b++) {
-        unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
+    return compareAsciiFolded(a, b) == 0;
 }
 
 // The executable's directory followed by "lang/"; just "lang/" when the

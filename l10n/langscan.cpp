@@ -1,5 +1,6 @@
 // Finding the language files in one or more directories and sorting them by name.
 #include "l10n/langfile.h"
+#include "text/ascii.h"
 
 #include <pm/dos.h>
 
@@ -10,17 +11,8 @@ LONG langCount = 0;
 
 namespace {
 
-int foldByte(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
-}
-
 int compareNames(const char* a, const char* b) {
-    for (size_t i = 0;; i++) {
-        int ca = foldByte(static_cast<unsigned char>(a[i]));
-        int cb = foldByte(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca - cb;
-        if (ca == 0) return 0;
-    }
+    return compareAsciiFolded(a, b);
 }
 
 // The language name of a found file: its first 23 bytes, cut at the last '.'.

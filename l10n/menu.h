@@ -1,27 +1,24 @@
-/* The localised popup menu: texts, the language items with their check mark,
-   and the owner-drawn items. */
-#ifndef L10N_MENU_H
-#define L10N_MENU_H
+// The localised popup menu: texts, the language items with their check mark,
+// and the owner-drawn items.
+#pragma once
 
 #include <pm/menu.h>
 #include <pm/win.h>
 
-/* TRUE once the Language submenu holds one item per loaded language. */
+// TRUE once the Language submenu holds one item per loaded language.
 extern BOOL languageMenuBuilt;
 
-/* Localises the whole menu and marks the current language; a null menu or
-   no languages leave it as loaded. */
+// Localises the whole menu and marks the current language; a null menu or
+// no languages leave it as loaded.
 void menuLocalise(HWND hmenu);
 
-/* Replaces the Language submenu's placeholder with the loaded languages. */
+// Replaces the Language submenu's placeholder with the loaded languages.
 void menuBuildLanguages(HWND hmenu);
 
-/* Sets the texts of one menu level and its submenus: plain text where the
-   process codepage shows it, otherwise an owner-drawn item with UTF-8 text. */
+// Sets the texts of one menu level and its submenus: plain text where the
+// process codepage shows it, otherwise an owner-drawn item with UTF-8 text.
 void menuLocaliseItems(HWND hmenu);
 
-/* WM_MEASUREITEM / WM_DRAWITEM for the owner item in mp2; *pfHandled tells
-   whether the result is to be returned. */
+// WM_MEASUREITEM / WM_DRAWITEM for the owner item in mp2; *pfHandled tells
+// whether the result is to be returned.
 MRESULT menuOwnerItem(ULONG msg, MPARAM mp2, PBOOL pfHandled);
-
-#endif /* L10N_MENU_H */

@@ -1,7 +1,6 @@
-/* The string table: every user-visible text by id, from the current
-   language, else the English file, else the built-in English text. */
-#ifndef L10N_STRINGS_H
-#define L10N_STRINGS_H
+// The string table: every user-visible text by id, from the current
+// language, else the English file, else the built-in English text.
+#pragma once
 
 #include <pm/base.h>
 
@@ -36,27 +35,25 @@ enum {
     STRING_COUNT = 26
 };
 
-#define TEXT_CACHE_SLOT 400 /* bytes per codepage text, NUL included */
+#define TEXT_CACHE_SLOT 400 // bytes per codepage text, NUL included
 
 extern const char* const stringKeys[STRING_COUNT];
 extern const char* const stringDefaults[STRING_COUNT];
 
-/* UTF-8 text of id, never null; len (optional) gets its byte length. */
+// UTF-8 text of id, never null; len (optional) gets its byte length.
 const char* langText(StringId id, LONG* len);
 
-/* NUL-terminated text of id in the process codepage, cached per id. */
+// NUL-terminated text of id in the process codepage, cached per id.
 const char* langTextCp(StringId id);
 
-/* Value of an upper-case key in the current language, else in the English
-   file; null when neither has it (len then untouched). */
+// Value of an upper-case key in the current language, else in the English
+// file; null when neither has it (len then untouched).
 const char* langLookup(const char* key, LONG* len);
 
-/* UTF-8 text of a popup-menu command id, or null. */
+// UTF-8 text of a popup-menu command id, or null.
 const char* menuItemText(ULONG cmd, LONG* len);
 
-/* Name of the current language, "en" when none is current. */
+// Name of the current language, "en" when none is current.
 const char* langCurrentName(void);
 
 LONG langGetCount(void);
-
-#endif /* L10N_STRINGS_H */

@@ -1,26 +1,23 @@
-/* The settings kept in the profile from one run to the next. */
-#ifndef SETTINGS_PROFILE_H
-#define SETTINGS_PROFILE_H
+// The settings kept in the profile from one run to the next.
+#pragma once
 
 #include <pm/base.h>
 
-extern LONG posRatio;        /* place along the title bar in percent, default 20 */
-extern LONG useMsg;          /* non-zero: the character speaks, default 1 */
-extern LONG useSnd;          /* the sound switch, default 0 */
-extern char profileLang[24]; /* language name read from the profile, default empty */
+extern LONG posRatio;        // place along the title bar in percent, default 20
+extern LONG useMsg;          // non-zero: the character speaks, default 1
+extern LONG useSnd;          // the sound switch, default 0
+extern char profileLang[24]; // language name read from the profile, default empty
 
-/* Reads the settings; FALSE (and nothing changed) when the profile cannot
-   be opened. Missing keys and values of the wrong size keep their settings. */
+// Reads the settings; FALSE (and nothing changed) when the profile cannot
+// be opened. Missing keys and values of the wrong size keep their settings.
 BOOL profileLoad(HAB hab);
 
-extern int profileSaveError; /* errno of the last save that failed, else 0 */
+extern int profileSaveError; // errno of the last save that failed, else 0
 
-/* Writes the settings and the current language's name; the result of closing
-   the profile, FALSE when it cannot be opened (profileSaveError says why). */
+// Writes the settings and the current language's name; the result of closing
+// the profile, FALSE when it cannot be opened (profileSaveError says why).
 BOOL profileSave(HAB hab);
 
-/* profileSave, and when it fails a message box with the reason, owned by
-   hwndOwner (or none). The settings stay in force; the old file is kept. */
+// profileSave, and when it fails a message box with the reason, owned by
+// hwndOwner (or none). The settings stay in force; the old file is kept.
 BOOL profileSaveOrTell(HAB hab, HWND hwndOwner);
-
-#endif /* SETTINGS_PROFILE_H */

@@ -116,6 +116,8 @@ LONG utf8ToUtf16(const char* src, LONG srcLen, USHORT* dst, LONG dstUnits) {
         LONG used;
         ULONG v = utf8Decode(src + i, srcLen - i, &used);
         i += used > 0 ? used : 1;
+        // Past U+10FFFF a pair would name some other, valid character.
+        if (v > 0x10FFFF) v = 0xFFFD;
         if (v < 0x10000) {
             dst[o++] = (USHORT)v;
         } else {

@@ -1,47 +1,44 @@
-/* UTF-8 routines and conversion to the process codepage. Text is a byte
-   pointer plus a byte length; it need not be NUL-terminated, and no routine
-   reads past the length or writes past the stated area. */
-#ifndef TEXT_UTF8_H
-#define TEXT_UTF8_H
+// UTF-8 routines and conversion to the process codepage. Text is a byte
+// pointer plus a byte length; it need not be NUL-terminated, and no routine
+// reads past the length or writes past the stated area.
+#pragma once
 
 #include <pm/base.h>
 
-/* Sequence length announced by a lead byte: 1 to 4 (1 for stray bytes). */
+// Sequence length announced by a lead byte: 1 to 4 (1 for stray bytes).
 LONG utf8CharLen(UCHAR lead);
 
-/* One character at text; *used (if given) receives the bytes consumed.
-   Invalid or cut-short sequences give U+FFFD; len <= 0 gives 0, *used 0. */
+// One character at text; *used (if given) receives the bytes consumed.
+// Invalid or cut-short sequences give U+FFFD; len <= 0 gives 0, *used 0.
 ULONG utf8Decode(const char* text, LONG len, LONG* used);
 
-/* Longest prefix of at most n bytes ending on a character boundary; at least
-   the first whole character when n > 0. */
+// Longest prefix of at most n bytes ending on a character boundary; at least
+// the first whole character when n > 0.
 LONG utf8ClipLen(const char* text, LONG len, LONG n);
 
-/* Length (1..4) of the strictly valid sequence at pos, 0 if invalid. */
+// Length (1..4) of the strictly valid sequence at pos, 0 if invalid.
 LONG utf8ValidLen(const char* text, LONG pos, LONG len);
 
-/* Replaces every invalid byte with U+FFFD in place; buf holds 3 * len + 1
-   bytes. Returns the new length; the result is NUL-terminated. */
+// Replaces every invalid byte with U+FFFD in place; buf holds 3 * len + 1
+// bytes. Returns the new length; the result is NUL-terminated.
 LONG utf8Sanitize(char* buf, LONG len);
 
-/* UTF-8 to the process codepage, "?" for what it cannot show. dst is always
-   NUL-terminated (when dstSize > 0); returns the bytes written before the NUL. */
+// UTF-8 to the process codepage, "?" for what it cannot show. dst is always
+// NUL-terminated (when dstSize > 0); returns the bytes written before the NUL.
 LONG utf8ToCp(const char* src, LONG srcLen, char* dst, LONG dstSize);
 
-/* True when every non-ASCII character converts without substitution. */
+// True when every non-ASCII character converts without substitution.
 BOOL utf8FitsCp(const char* text, LONG len);
 
-/* UTF-8 to UTF-16 with surrogate pairs, at most dstUnits units, no terminator.
-   Returns the units written. */
+// UTF-8 to UTF-16 with surrogate pairs, at most dstUnits units, no terminator.
+// Returns the units written.
 LONG utf8ToUtf16(const char* src, LONG srcLen, USHORT* dst, LONG dstUnits);
 
-/* The process codepage: 850 until uconvInit has read it. */
+// The process codepage: 850 until uconvInit has read it.
 ULONG processCp(void);
 
-/* Loads UCONV and creates the conversion object; TRUE if it exists after. */
+// Loads UCONV and creates the conversion object; TRUE if it exists after.
 BOOL uconvInit(void);
 
-/* Frees the conversion object, then unloads UCONV. */
+// Frees the conversion object, then unloads UCONV.
 void uconvTerm(void);
-
-#endif /* TEXT_UTF8_H */

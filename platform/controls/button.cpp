@@ -166,68 +166,31 @@ bool inside(HWND hwnd, MPARAM mp1) {
     return x >= 0 && y >= 0 && x < swp.cx && y < swp.cy;
 }
 
-MRESULT EXPENTRY buttonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+// Pressed, the button lights up and keeps the mouse until released.
+void pressButton(HWND hwnd) {
     ButtonData* d = dataOf(hwnd);
+    if (!d || !WinIsWindowEnabled(hwnd)) return;
+    if (!(WinQueryWindowULong(hwnd, QWL_STYLE) & BS_NOPOINTERFOCUS))
+        WinSetFocus(HWND_DESKTOP, hwnd);
+    if (!(d = dataOf(hwnd))) return; // focus handlers may have destroyed it
+    d->tracking = d->hilite = true;
+    WinSetCapture(HWND_DESKTOP, hwnd);
+    redraw(hwnd);
+}
+
+// Released over the button, it clicks.
+void releaseButton(HWND hwnd, ButtonData* d, MPARAM mp1) {
+    if (!d || !d->tracking) return;
+    d->tracking = false;
+    d->hilite = false;
+    if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    redraw(hwnd);
+    if (inside(hwnd, mp1)) click(hwnd);
+}
+
+// BM_*: clicked, checked, lit or made the default by its owner.
+MRESULT buttonMessage(HWND hwnd, ButtonData* d, ULONG msg, MPARAM mp1) {
     switch (msg) {
-    case WM_CREATE:
-        WinSetWindowPtr(hwnd, kData, new ButtonData);
-        return 0;
-    case WM_DESTROY:
-        delete d;
-        WinSetWindowPtr(hwnd, kData, nullptr);
-        return 0;
-    case WM_PAINT:
-        paint(hwnd);
-        return 0;
-    case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK:
-        if (!d || !WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
-        if (!(WinQueryWindowULong(hwnd, QWL_STYLE) & BS_NOPOINTERFOCUS))
-            WinSetFocus(HWND_DESKTOP, hwnd);
-        if (!(d = dataOf(hwnd))) return MRFROMLONG(TRUE);
-        d->tracking = d->hilite = true;
-        WinSetCapture(HWND_DESKTOP, hwnd);
-        redraw(hwnd);
-        return MRFROMLONG(TRUE);
-    case WM_MOUSEMOVE:
-        if (d && d->tracking && d->hilite != inside(hwnd, mp1)) {
-            d->hilite = !d->hilite;
-            redraw(hwnd);
-        }
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    case WM_BUTTON1UP: {
-        if (!d || !d->tracking) return MRFROMLONG(TRUE);
-        d->tracking = false;
-        d->hilite = false;
-        if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-        redraw(hwnd);
-        if (inside(hwnd, mp1)) click(hwnd);
-        return MRFROMLONG(TRUE);
-    }
-    case WM_CHAR: {
-        USHORT fs = SHORT1FROMMP(mp1);
-        if ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_SPACE) {
-            if (!(fs & KC_KEYUP)) click(hwnd);
-            return MRFROMLONG(TRUE);
-        }
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    }
-    case WM_SETFOCUS:
-        if (d) {
-            d->focus = SHORT1FROMMP(mp2) != 0;
-            redraw(hwnd);
-        }
-        if (SHORT1FROMMP(mp2)) dialogFocusMoved(hwnd);
-        return 0;
-    case WM_ENABLE:
-        if (d && !SHORT1FROMMP(mp1)) d->tracking = d->hilite = false;
-        redraw(hwnd);
-        return 0;
-    case WM_SETWINDOWPARAMS: {
-        MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
-        redraw(hwnd);
-        return r;
-    }
     case BM_CLICK:
         if (!d || !WinIsWindowEnabled(hwnd)) return 0;
         if (SHORT1FROMMP(mp1)) {
@@ -264,14 +227,79 @@ MRESULT EXPENTRY buttonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         return MRFROMLONG(TRUE);
     }
-    case WM_QUERYDLGCODE: {
-        ULONG k = kind(hwnd);
-        if (isCheck(k)) return MRFROMLONG(DLGC_BUTTON | DLGC_CHECKBOX);
-        if (isRadio(k)) return MRFROMLONG(DLGC_BUTTON | DLGC_RADIOBUTTON);
-        ULONG code = DLGC_BUTTON | DLGC_PUSHBUTTON;
-        if (WinQueryWindowULong(hwnd, QWL_STYLE) & BS_DEFAULT) code |= DLGC_DEFAULT;
-        return MRFROMLONG(code);
+    default:
+        return 0;
     }
+}
+
+ULONG dialogCode(HWND hwnd) {
+    ULONG k = kind(hwnd);
+    if (isCheck(k)) return DLGC_BUTTON | DLGC_CHECKBOX;
+    if (isRadio(k)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    ULONG code = DLGC_BUTTON | DLGC_PUSHBUTTON;
+    if (WinQueryWindowULong(hwnd, QWL_STYLE) & BS_DEFAULT) code |= DLGC_DEFAULT;
+    return code;
+}
+
+MRESULT EXPENTRY buttonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    ButtonData* d = dataOf(hwnd);
+    switch (msg) {
+    case WM_CREATE:
+        WinSetWindowPtr(hwnd, kData, new ButtonData);
+        return 0;
+    case WM_DESTROY:
+        delete d;
+        WinSetWindowPtr(hwnd, kData, nullptr);
+        return 0;
+    case WM_PAINT:
+        paint(hwnd);
+        return 0;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+        pressButton(hwnd);
+        return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE:
+        if (d && d->tracking && d->hilite != inside(hwnd, mp1)) {
+            d->hilite = !d->hilite;
+            redraw(hwnd);
+        }
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_BUTTON1UP:
+        releaseButton(hwnd, d, mp1);
+        return MRFROMLONG(TRUE);
+    case WM_CHAR: {
+        USHORT fs = SHORT1FROMMP(mp1);
+        if ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_SPACE) {
+            if (!(fs & KC_KEYUP)) click(hwnd);
+            return MRFROMLONG(TRUE);
+        }
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+    case WM_SETFOCUS:
+        if (d) {
+            d->focus = SHORT1FROMMP(mp2) != 0;
+            redraw(hwnd);
+        }
+        if (SHORT1FROMMP(mp2)) dialogFocusMoved(hwnd);
+        return 0;
+    case WM_ENABLE:
+        if (d && !SHORT1FROMMP(mp1)) d->tracking = d->hilite = false;
+        redraw(hwnd);
+        return 0;
+    case WM_SETWINDOWPARAMS: {
+        MRESULT r = WinDefWindowProc(hwnd, msg, mp1, mp2);
+        redraw(hwnd);
+        return r;
+    }
+    case BM_CLICK:
+    case BM_QUERYCHECK:
+    case BM_SETCHECK:
+    case BM_QUERYHILITE:
+    case BM_SETHILITE:
+    case BM_SETDEFAULT:
+        return buttonMessage(hwnd, d, msg, mp1);
+    case WM_QUERYDLGCODE:
+        return MRFROMLONG(dialogCode(hwnd));
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

@@ -235,6 +235,122 @@ MRESULT removeItem(HWND hwnd, MPARAM mp1, bool destroySub) {
     return MRFROMSHORT(own ? own->items.size() : 0);
 }
 
+// MM_QUERY*: what the menu holds.
+MRESULT itemQuery(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case MM_QUERYITEM: {
+        auto* mi = static_cast<MENUITEM*>(mp2);
+        Found f = findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
+        MenuEntry* e = entry(f);
+        if (!e || !mi) return 0;
+        mi->iPosition = SHORT(f.index);
+        mi->afStyle = e->style;
+        mi->afAttribute = e->attr;
+        mi->id = e->id;
+        mi->hwndSubMenu = e->sub;
+        mi->hItem = e->hItem;
+        return MRFROMLONG(TRUE);
+    }
+    case MM_QUERYITEMCOUNT: {
+        MenuData* d = menuData(hwnd);
+        return MRFROMSHORT(d ? d->items.size() : 0);
+    }
+    case MM_ITEMIDFROMPOSITION: {
+        MenuData* d = menuData(hwnd);
+        SHORT pos = SHORT(SHORT1FROMMP(mp1));
+        if (!d || pos < 0 || size_t(pos) >= d->items.size()) return MRFROMSHORT(MIT_ERROR);
+        return MRFROMSHORT(d->items[size_t(pos)].id);
+    }
+    case MM_ITEMPOSITIONFROMID: {
+        Found f = findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
+        return MRFROMSHORT(f.menu ? f.index : MIT_NONE);
+    }
+    case MM_QUERYITEMTEXT: {
+        MenuEntry* e = entry(findItem(hwnd, SHORT1FROMMP(mp1), true));
+        auto* buf = static_cast<char*>(mp2);
+        SHORT cch = SHORT(SHORT2FROMMP(mp1));
+        if (!e || !buf || cch <= 0) return 0;
+        size_t n = std::min(e->text.size(), size_t(cch - 1));
+        std::memcpy(buf, e->text.data(), n);
+        buf[n] = 0;
+        return MRFROMSHORT(n);
+    }
+    case MM_QUERYITEMTEXTLENGTH: {
+        MenuEntry* e = entry(findItem(hwnd, SHORT1FROMMP(mp1), true));
+        return MRFROMSHORT(e ? e->text.size() : 0);
+    }
+    case MM_QUERYITEMATTR: {
+        MenuEntry* e = entry(findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0));
+        return MRFROMSHORT(e ? (e->attr & SHORT1FROMMP(mp2)) : 0);
+    }
+    case MM_QUERYITEMRECT: {
+        Found f = findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
+        auto* r = static_cast<PRECTL>(mp2);
+        if (!f.menu || !r) return 0;
+        if (MenuData* d = menuData(f.menu); d && !d->laidOut) menuLayout(f.menu);
+        if (MenuEntry* e = entry(f)) *r = e->rect;
+        return MRFROMLONG(TRUE);
+    }
+    case MM_QUERYSELITEMID: {
+        MenuData* d = menuData(hwnd);
+        int hot = menuHot(hwnd);
+        return MRFROMSHORT(d && hot >= 0 ? d->items[size_t(hot)].id : USHORT(MIT_NONE));
+    }
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+// Items inserted, removed, changed or selected.
+MRESULT itemChange(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case MM_INSERTITEM:
+        return insertItem(hwnd, static_cast<const MENUITEM*>(mp1), static_cast<PCSZ>(mp2));
+    case MM_DELETEITEM:
+        return removeItem(hwnd, mp1, true);
+    case MM_REMOVEITEM:
+        return removeItem(hwnd, mp1, false);
+    case MM_SETITEM:
+        return setItem(hwnd, mp1, static_cast<const MENUITEM*>(mp2));
+    case MM_SETITEMTEXT: {
+        MenuEntry* e = entry(findItem(hwnd, SHORT1FROMMP(mp1), true));
+        if (!e) return 0;
+        e->text = mp2 ? static_cast<PCSZ>(mp2) : "";
+        e->codepage = 0;
+        changed(findItem(hwnd, SHORT1FROMMP(mp1), true).menu);
+        return MRFROMLONG(TRUE);
+    }
+    case MM_SETITEMHANDLE: {
+        Found f = findItem(hwnd, SHORT1FROMMP(mp1), true);
+        MenuEntry* e = entry(f);
+        if (!e) return 0;
+        e->hItem = reinterpret_cast<uintptr_t>(mp2);
+        changed(f.menu);
+        return MRFROMLONG(TRUE);
+    }
+    case MM_SETITEMATTR: {
+        Found f = findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
+        MenuEntry* e = entry(f);
+        if (!e) return 0;
+        USHORT mask = SHORT1FROMMP(mp2), value = SHORT2FROMMP(mp2);
+        USHORT attr = USHORT((e->attr & ~mask) | (value & mask));
+        if (attr != e->attr) {
+            e->attr = attr;
+            invalidateItem(f.menu, *e);
+        }
+        return MRFROMLONG(TRUE);
+    }
+    case MM_SELECTITEM: {
+        Found f = findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
+        if (!f.menu) return 0;
+        menuSetHot(f.menu, f.index);
+        return MRFROMLONG(TRUE);
+    }
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
 MRESULT EXPENTRY menuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
@@ -262,105 +378,24 @@ MRESULT EXPENTRY menuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (popupInput(hwnd, msg, mp1, mp2)) return MRFROMLONG(TRUE);
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case MM_INSERTITEM:
-        return insertItem(hwnd, static_cast<const MENUITEM*>(mp1), static_cast<PCSZ>(mp2));
     case MM_DELETEITEM:
-        return removeItem(hwnd, mp1, true);
     case MM_REMOVEITEM:
-        return removeItem(hwnd, mp1, false);
-    case MM_QUERYITEM: {
-        auto* mi = static_cast<MENUITEM*>(mp2);
-        Found f = findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
-        MenuEntry* e = entry(f);
-        if (!e || !mi) return 0;
-        mi->iPosition = SHORT(f.index);
-        mi->afStyle = e->style;
-        mi->afAttribute = e->attr;
-        mi->id = e->id;
-        mi->hwndSubMenu = e->sub;
-        mi->hItem = e->hItem;
-        return MRFROMLONG(TRUE);
-    }
     case MM_SETITEM:
-        return setItem(hwnd, mp1, static_cast<const MENUITEM*>(mp2));
-    case MM_QUERYITEMCOUNT: {
-        MenuData* d = menuData(hwnd);
-        return MRFROMSHORT(d ? d->items.size() : 0);
-    }
-    case MM_ITEMIDFROMPOSITION: {
-        MenuData* d = menuData(hwnd);
-        SHORT pos = SHORT(SHORT1FROMMP(mp1));
-        if (!d || pos < 0 || size_t(pos) >= d->items.size()) return MRFROMSHORT(MIT_ERROR);
-        return MRFROMSHORT(d->items[size_t(pos)].id);
-    }
-    case MM_ITEMPOSITIONFROMID: {
-        Found f = findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
-        return MRFROMSHORT(f.menu ? f.index : MIT_NONE);
-    }
-    case MM_SETITEMTEXT: {
-        MenuEntry* e = entry(findItem(hwnd, SHORT1FROMMP(mp1), true));
-        if (!e) return 0;
-        e->text = mp2 ? static_cast<PCSZ>(mp2) : "";
-        e->codepage = 0;
-        changed(findItem(hwnd, SHORT1FROMMP(mp1), true).menu);
-        return MRFROMLONG(TRUE);
-    }
-    case MM_QUERYITEMTEXT: {
-        MenuEntry* e = entry(findItem(hwnd, SHORT1FROMMP(mp1), true));
-        auto* buf = static_cast<char*>(mp2);
-        SHORT cch = SHORT(SHORT2FROMMP(mp1));
-        if (!e || !buf || cch <= 0) return 0;
-        size_t n = std::min(e->text.size(), size_t(cch - 1));
-        std::memcpy(buf, e->text.data(), n);
-        buf[n] = 0;
-        return MRFROMSHORT(n);
-    }
-    case MM_QUERYITEMTEXTLENGTH: {
-        MenuEntry* e = entry(findItem(hwnd, SHORT1FROMMP(mp1), true));
-        return MRFROMSHORT(e ? e->text.size() : 0);
-    }
-    case MM_SETITEMHANDLE: {
-        Found f = findItem(hwnd, SHORT1FROMMP(mp1), true);
-        MenuEntry* e = entry(f);
-        if (!e) return 0;
-        e->hItem = reinterpret_cast<uintptr_t>(mp2);
-        changed(f.menu);
-        return MRFROMLONG(TRUE);
-    }
-    case MM_SETITEMATTR: {
-        Found f = findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
-        MenuEntry* e = entry(f);
-        if (!e) return 0;
-        USHORT mask = SHORT1FROMMP(mp2), value = SHORT2FROMMP(mp2);
-        USHORT attr = USHORT((e->attr & ~mask) | (value & mask));
-        if (attr != e->attr) {
-            e->attr = attr;
-            invalidateItem(f.menu, *e);
-        }
-        return MRFROMLONG(TRUE);
-    }
-    case MM_QUERYITEMATTR: {
-        MenuEntry* e = entry(findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0));
-        return MRFROMSHORT(e ? (e->attr & SHORT1FROMMP(mp2)) : 0);
-    }
-    case MM_QUERYITEMRECT: {
-        Found f = findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
-        auto* r = static_cast<PRECTL>(mp2);
-        if (!f.menu || !r) return 0;
-        if (MenuData* d = menuData(f.menu); d && !d->laidOut) menuLayout(f.menu);
-        if (MenuEntry* e = entry(f)) *r = e->rect;
-        return MRFROMLONG(TRUE);
-    }
-    case MM_SELECTITEM: {
-        Found f = findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
-        if (!f.menu) return 0;
-        menuSetHot(f.menu, f.index);
-        return MRFROMLONG(TRUE);
-    }
-    case MM_QUERYSELITEMID: {
-        MenuData* d = menuData(hwnd);
-        int hot = menuHot(hwnd);
-        return MRFROMSHORT(d && hot >= 0 ? d->items[size_t(hot)].id : USHORT(MIT_NONE));
-    }
+    case MM_SETITEMTEXT:
+    case MM_SETITEMHANDLE:
+    case MM_SETITEMATTR:
+    case MM_SELECTITEM:
+        return itemChange(hwnd, msg, mp1, mp2);
+    case MM_QUERYITEM:
+    case MM_QUERYITEMCOUNT:
+    case MM_ITEMIDFROMPOSITION:
+    case MM_ITEMPOSITIONFROMID:
+    case MM_QUERYITEMTEXT:
+    case MM_QUERYITEMTEXTLENGTH:
+    case MM_QUERYITEMATTR:
+    case MM_QUERYITEMRECT:
+    case MM_QUERYSELITEMID:
+        return itemQuery(hwnd, msg, mp1, mp2);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

@@ -174,19 +174,97 @@ MRESULT sliderInfo(HWND hwnd, SliderData* d, MPARAM mp1, MPARAM mp2, bool set) {
     }
 }
 
+SliderData* createSlider(const SLDCDATA* cd) {
+    auto* s = new SliderData;
+    if (cd) {
+        if (cd->usScale1Increments) s->increments = cd->usScale1Increments;
+        s->spacing = cd->usScale1Spacing;
+    }
+    s->ticks.assign(size_t(s->increments), 0);
+    return s;
+}
+
+// A press off the arm brings the arm there and drags it from there.
+void pressArm(HWND hwnd, MPARAM mp1) {
+    SliderData* d = dataOf(hwnd);
+    if (!d || !WinIsWindowEnabled(hwnd)) return;
+    if (WinQueryWindowULong(hwnd, QWL_STYLE) & SLS_READONLY) return;
+    WinSetFocus(HWND_DESKTOP, hwnd);
+    if (!(d = dataOf(hwnd))) return; // focus handlers may have destroyed it
+    d->dragging = true;
+    d->dragStart = d->pos;
+    WinSetCapture(HWND_DESKTOP, hwnd);
+    moveTo(hwnd, d, incrementAt(hwnd, *d, pelFromMouse(hwnd, mp1)), SLN_SLIDERTRACK);
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void releaseArm(HWND hwnd, SliderData* d, MPARAM mp1) {
+    if (!d || !d->dragging) return;
+    moveTo(hwnd, d, incrementAt(hwnd, *d, pelFromMouse(hwnd, mp1)), SLN_SLIDERTRACK);
+    d->dragging = false;
+    if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+    if (d->pos != d->dragStart) notify(hwnd, SLN_CHANGE, d->pos);
+}
+
+// The arrows step, Home and End go to the ends; false for any other key.
+bool keyMovesArm(HWND hwnd, SliderData* d, MPARAM mp1, MPARAM mp2) {
+    USHORT fs = SHORT1FROMMP(mp1);
+    if (!d || !(fs & KC_VIRTUALKEY) || (fs & KC_KEYUP) ||
+        (WinQueryWindowULong(hwnd, QWL_STYLE) & SLS_READONLY))
+        return false;
+    LONG step = homeFar(hwnd) ? -1 : 1;
+    LONG target = d->pos;
+    switch (SHORT2FROMMP(mp2)) {
+    case VK_RIGHT:
+    case VK_UP:
+        target = d->pos + step;
+        break;
+    case VK_LEFT:
+    case VK_DOWN:
+        target = d->pos - step;
+        break;
+    case VK_HOME:
+        target = 0;
+        break;
+    case VK_END:
+        target = d->increments - 1;
+        break;
+    default:
+        return false;
+    }
+    moveTo(hwnd, d, target, SLN_CHANGE);
+    return true;
+}
+
+MRESULT setTickSize(HWND hwnd, SliderData* d, MPARAM mp1) {
+    if (!d) return 0;
+    USHORT tick = SHORT1FROMMP(mp1), len = SHORT2FROMMP(mp1);
+    if (tick == SMA_SETALLTICKS) {
+        std::fill(d->ticks.begin(), d->ticks.end(), len);
+    } else if (tick < d->ticks.size()) {
+        d->ticks[tick] = len;
+    } else {
+        return 0;
+    }
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT tickPosition(HWND hwnd, SliderData* d, MPARAM mp1) {
+    USHORT tick = SHORT1FROMMP(mp1);
+    if (!d || tick >= d->increments) return 0;
+    Geometry g = geometry(hwnd, *d);
+    LONG a = pelOf(hwnd, g, *d, tick);
+    return vertical(hwnd) ? MRFROM2SHORT(g.axis, a) : MRFROM2SHORT(a, g.axis);
+}
+
 MRESULT EXPENTRY sliderWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     SliderData* d = dataOf(hwnd);
     switch (msg) {
-    case WM_CREATE: {
-        auto* s = new SliderData;
-        if (auto* cd = static_cast<const SLDCDATA*>(mp1)) {
-            if (cd->usScale1Increments) s->increments = cd->usScale1Increments;
-            s->spacing = cd->usScale1Spacing;
-        }
-        s->ticks.assign(size_t(s->increments), 0);
-        WinSetWindowPtr(hwnd, kData, s);
+    case WM_CREATE:
+        WinSetWindowPtr(hwnd, kData, createSlider(static_cast<const SLDCDATA*>(mp1)));
         return 0;
-    }
     case WM_DESTROY:
         delete d;
         WinSetWindowPtr(hwnd, kData, nullptr);
@@ -199,58 +277,18 @@ MRESULT EXPENTRY sliderWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK:
-        if (!d || !WinIsWindowEnabled(hwnd)) return MRFROMLONG(TRUE);
-        if (WinQueryWindowULong(hwnd, QWL_STYLE) & SLS_READONLY) return MRFROMLONG(TRUE);
-        WinSetFocus(HWND_DESKTOP, hwnd);
-        if (!(d = dataOf(hwnd))) return MRFROMLONG(TRUE);
-        d->dragging = true;
-        d->dragStart = d->pos;
-        WinSetCapture(HWND_DESKTOP, hwnd);
-        // A press off the arm brings the arm there and drags it from there.
-        moveTo(hwnd, d, incrementAt(hwnd, *d, pelFromMouse(hwnd, mp1)), SLN_SLIDERTRACK);
-        WinInvalidateRect(hwnd, nullptr, FALSE);
+        pressArm(hwnd, mp1);
         return MRFROMLONG(TRUE);
     case WM_MOUSEMOVE:
         if (d && d->dragging)
             moveTo(hwnd, d, incrementAt(hwnd, *d, pelFromMouse(hwnd, mp1)), SLN_SLIDERTRACK);
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_BUTTON1UP:
-        if (d && d->dragging) {
-            moveTo(hwnd, d, incrementAt(hwnd, *d, pelFromMouse(hwnd, mp1)), SLN_SLIDERTRACK);
-            d->dragging = false;
-            if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
-            WinInvalidateRect(hwnd, nullptr, FALSE);
-            if (d->pos != d->dragStart) notify(hwnd, SLN_CHANGE, d->pos);
-        }
+        releaseArm(hwnd, d, mp1);
         return MRFROMLONG(TRUE);
-    case WM_CHAR: {
-        USHORT fs = SHORT1FROMMP(mp1);
-        if (!d || !(fs & KC_VIRTUALKEY) || (fs & KC_KEYUP) ||
-            (WinQueryWindowULong(hwnd, QWL_STYLE) & SLS_READONLY))
-            return WinDefWindowProc(hwnd, msg, mp1, mp2);
-        LONG step = homeFar(hwnd) ? -1 : 1;
-        LONG target = d->pos;
-        switch (SHORT2FROMMP(mp2)) {
-        case VK_RIGHT:
-        case VK_UP:
-            target = d->pos + step;
-            break;
-        case VK_LEFT:
-        case VK_DOWN:
-            target = d->pos - step;
-            break;
-        case VK_HOME:
-            target = 0;
-            break;
-        case VK_END:
-            target = d->increments - 1;
-            break;
-        default:
-            return WinDefWindowProc(hwnd, msg, mp1, mp2);
-        }
-        moveTo(hwnd, d, target, SLN_CHANGE);
-        return MRFROMLONG(TRUE);
-    }
+    case WM_CHAR:
+        return keyMovesArm(hwnd, d, mp1, mp2) ? MRFROMLONG(TRUE)
+                                              : WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_SETFOCUS:
         if (d) {
             d->focus = SHORT1FROMMP(mp2) != 0;
@@ -266,30 +304,14 @@ MRESULT EXPENTRY sliderWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return d ? sliderInfo(hwnd, d, mp1, mp2, true) : 0;
     case SLM_QUERYSLIDERINFO:
         return d ? sliderInfo(hwnd, d, mp1, mp2, false) : 0;
-    case SLM_SETTICKSIZE: {
-        if (!d) return 0;
-        USHORT tick = SHORT1FROMMP(mp1), len = SHORT2FROMMP(mp1);
-        if (tick == SMA_SETALLTICKS) {
-            std::fill(d->ticks.begin(), d->ticks.end(), len);
-        } else if (tick < d->ticks.size()) {
-            d->ticks[tick] = len;
-        } else {
-            return 0;
-        }
-        WinInvalidateRect(hwnd, nullptr, FALSE);
-        return MRFROMLONG(TRUE);
-    }
+    case SLM_SETTICKSIZE:
+        return setTickSize(hwnd, d, mp1);
     case SLM_QUERYTICKSIZE: {
         USHORT tick = SHORT1FROMMP(mp1);
         return MRFROMSHORT(d && tick < d->ticks.size() ? d->ticks[tick] : 0);
     }
-    case SLM_QUERYTICKPOS: {
-        USHORT tick = SHORT1FROMMP(mp1);
-        if (!d || tick >= d->increments) return 0;
-        Geometry g = geometry(hwnd, *d);
-        LONG a = pelOf(hwnd, g, *d, tick);
-        return vertical(hwnd) ? MRFROM2SHORT(g.axis, a) : MRFROM2SHORT(a, g.axis);
-    }
+    case SLM_QUERYTICKPOS:
+        return tickPosition(hwnd, d, mp1);
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

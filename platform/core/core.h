@@ -137,6 +137,7 @@ Window* findWindow(HWND hwnd);
 Window* peekWindow(HWND hwnd); // no error
 bool isDesktop(HWND hwnd);
 std::vector<HWND>* childList(HWND parent);
+void insertSibling(std::vector<HWND>& list, HWND hwnd, HWND behind);
 HWND topLevelOf(HWND hwnd);
 // The window's origin in desktop coordinates (stored positions, also when hidden).
 POINTL desktopOrigin(const Window* w);

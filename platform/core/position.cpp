@@ -21,14 +21,7 @@ void restack(Window* w, HWND behind) {
     std::vector<HWND>* list = childList(w->parent);
     if (!list) return;
     list->erase(std::remove(list->begin(), list->end(), w->hwnd), list->end());
-    auto pos = list->begin();
-    if (behind == HWND_BOTTOM) {
-        pos = list->end();
-    } else if (behind != HWND_TOP) {
-        auto it = std::find(list->begin(), list->end(), behind);
-        if (it != list->end()) pos = it + 1;
-    }
-    list->insert(pos, w->hwnd);
+    insertSibling(*list, w->hwnd, behind);
 }
 
 // A window's SWP as the program sees it: a dialog frame includes the

@@ -21,6 +21,18 @@ Window* findWindow(HWND hwnd) {
     return w;
 }
 
+// Behind `behind` among its siblings; at the top when it is HWND_TOP or no sibling.
+void insertSibling(std::vector<HWND>& list, HWND hwnd, HWND behind) {
+    auto pos = list.begin();
+    if (behind == HWND_BOTTOM) {
+        pos = list.end();
+    } else if (behind != HWND_TOP && behind != NULLHANDLE) {
+        auto it = std::find(list.begin(), list.end(), behind);
+        if (it != list.end()) pos = it + 1;
+    }
+    list.insert(pos, hwnd);
+}
+
 std::vector<HWND>* childList(HWND parent) {
     Core* c = core();
     if (parent == HWND_DESKTOP) return &c->desktopChildren;
@@ -71,17 +83,6 @@ std::string classKey(PCSZ name) {
     auto v = reinterpret_cast<uintptr_t>(name);
     if (v <= 0xffffffffu && (v >> 16) == 0xffff) return "#" + std::to_string(v & 0xffff);
     return name;
-}
-
-void insertSibling(std::vector<HWND>& list, HWND hwnd, HWND behind) {
-    auto pos = list.begin();
-    if (behind == HWND_BOTTOM) {
-        pos = list.end();
-    } else if (behind != HWND_TOP && behind != NULLHANDLE) {
-        auto it = std::find(list.begin(), list.end(), behind);
-        if (it != list.end()) pos = it + 1;
-    }
-    list.insert(pos, hwnd);
 }
 
 // Removes a window that never finished creation or has been destroyed.

@@ -265,9 +265,3 @@ bool setFaceSize(FontFile& f, FT_UInt width, FT_UInt height) {
 }
 
 } // namespace pm
-
-// fontconfig loses a few bytes while parsing its configuration files; that is
-// not ours to fix, so leak checking in sanitizer builds leaves it out.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}

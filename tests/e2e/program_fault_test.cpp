@@ -380,6 +380,7 @@ TEST_F(Faults, SurvivesNonsenseInTheWindowPropertiesItReads) {
 // pieces and its task-list entry. Its requests on them fail from then on; it
 // goes on running and still ends cleanly.
 TEST_F(Faults, SurvivesItsWindowsDestroyedByAnotherClient) {
+    ourWindowsAttacked = true;
     Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
     Window b = desk.startTerminal("beta", 560, 120, 60, 14);
     ASSERT_TRUE(a && b && desk.activate(a));

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,12 @@ class ProgramTest : public ::testing::Test {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+        // Every X error of the program's own making is said on its standard error.
+        std::string said = programStderr();
+        if (!said.empty()) std::fprintf(stderr, "perchkin said:\n%s", said.c_str());
+        if (!ourWindowsAttacked) {
+            EXPECT_EQ(said.find("X error"), std::string::npos) << "unexpected X errors";
+        }
         desk.stop();
         if (!dir.empty()) fs::remove_all(dir);
     }
@@ -98,7 +105,23 @@ class ProgramTest : public ::testing::Test {
         std::vector<char*> argv{exe.data()};
         for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_t io;
+        posix_spawn_file_actions_init(&io);
+        posix_spawn_file_actions_addopen(&io, 2, stderrPath().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        int r = posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&io);
+        ASSERT_EQ(r, 0);
+    }
+    // Set by a test whose other client destroys the program's own windows:
+    // the program's requests on them fail, as they may.
+    bool ourWindowsAttacked = false;
+    std::string stderrPath() const { return (dir / "stderr.txt").string(); }
+    // What the program (every start of it in this test) wrote on its standard error.
+    std::string programStderr() const {
+        std::ifstream f(stderrPath());
+        std::stringstream text;
+        text << f.rdbuf();
+        return text.str();
     }
     // Polls until the condition holds, at most `ms` on the real clock: the
     // program, the X server and the window manager go at their own pace.

@@ -173,6 +173,9 @@ TEST(Utf8ToUtf16, Table) {
         {"", 4, {}},
         {bytes({0xC3, 0x28}), 8, {0xFFFD, '('}},
         {"x" + bytes({0xE2, 0x82}), 8, {'x', 0xFFFD}},
+        {bytes({0xF4, 0x90, 0x80, 0x80}), 8, {0xFFFD}},            // U+110000 is no character
+        {bytes({0xF7, 0xBF, 0xBF, 0xBF}) + "a", 8, {0xFFFD, 'a'}}, // nor the largest four-byte value
+        {bytes({0xF4, 0x8F, 0xBF, 0xBF}), 8, {0xDBFF, 0xDFFF}},   // U+10FFFF still is
     };
     for (const Case& c : cases) {
         Exact t(c.src);

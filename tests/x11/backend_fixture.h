@@ -37,6 +37,7 @@ class X11Backend : public ::testing::Test {
         ASSERT_TRUE(desk && termA && termB) << "the test desktop did not start";
         pmUseDisplay();
         hab = WinInitialize(0);
+        errorsBefore = pm::x11Stats().unexpectedErrors;
         ASSERT_NE(hab, NULLHANDLE);
         hmq = WinCreateMsgQueue(hab, 0);
         WinRegisterClass(hab, "Pump", WinDefWindowProc, 0, 0);
@@ -45,6 +46,7 @@ class X11Backend : public ::testing::Test {
     }
     void TearDown() override {
         if (!hab) return;
+        EXPECT_EQ(pm::x11Stats().unexpectedErrors, errorsBefore) << "X errors of our own making";
         WinDestroyMsgQueue(hmq);
         WinTerminate(hab);
     }
@@ -72,6 +74,7 @@ class X11Backend : public ::testing::Test {
     }
     HAB hab = NULLHANDLE;
     HMQ hmq = NULLHANDLE;
+    unsigned long errorsBefore = 0;
     HWND pump = NULLHANDLE;
 };
 

@@ -18,10 +18,6 @@ namespace pm {
 namespace x11 {
 namespace {
 
-// Windows of other applications vanish at any moment; requests on them fail
-// with these errors, which are expected and dropped.
-int onXError(Display*, XErrorEvent*) { return 0; }
-
 // The server is gone (logout, crash). Nothing more can be shown or asked; the
 // profile is only ever replaced by rename, so ending here cannot damage it.
 int onXIOError(Display*) { _exit(3); }
@@ -35,6 +31,10 @@ volatile sig_atomic_t endRequested = 0;
 void onEndSignal(int) { endRequested = 1; }
 
 } // namespace
+
+bool isOurWindow(Window w) {
+    return current && current->isOurs(w);
+}
 
 void internAtoms(Display* dpy, Atoms& a) {
     const char* names[] = {
@@ -286,6 +286,7 @@ X11Stats x11Stats() {
         s.trackedWindows = x11::current->trackedCount();
         s.echoes = x11::current->echoes;
     }
+    s.unexpectedErrors = x11::unexpectedErrors();
     return s;
 }
 

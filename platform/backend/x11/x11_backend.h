@@ -17,6 +17,7 @@ struct X11Stats {
     unsigned long roundTrips = 0;
     unsigned long trackedWindows = 0; // other applications' windows it keeps state for
     unsigned long echoes = 0;         // notices of our own windows' moves read back
+    unsigned long unexpectedErrors = 0; // X errors that are not of the expected kinds, since start
 };
 X11Stats x11Stats();
 } // namespace pm

@@ -121,6 +121,14 @@ class Tracker {
     TopLevel* topLevel(Window w);
     void forgetOldest();
     bool rootConfigure(const XConfigureEvent& c);
+    // One kind of notice each; true when it was the tracker's to take.
+    void markFrame(Window frame);
+    bool onProperty(const XPropertyEvent& p);
+    bool onConfigure(const XConfigureEvent& c);
+    bool onMapping(Window w, Window parent, bool mapped);
+    bool onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& out);
+    bool onReparent(const XReparentEvent& r);
+    bool onDestroy(const XDestroyWindowEvent& d, std::deque<BackendEvent>& out);
 
     X11Backend& be_;
     bool ewmh_ = false;
@@ -266,5 +274,12 @@ void internAtoms(Display* dpy, Atoms& a);
 void setProcessProperties(Display* dpy, Window w, const Atoms& atoms);
 // Reads a 32-bit property; false when it is missing or the window is gone.
 bool readCardinals(Display* dpy, Window w, Atom prop, Atom type, std::vector<long>& out);
+
+// The error policy (x11_errors.cpp): errors on other clients' windows that
+// vanished are expected and dropped; any other is counted and said once.
+int onXError(Display* dpy, XErrorEvent* e);
+bool isOurWindow(Window w);
+bool expectedXError(const XErrorEvent& e, bool onOurWindow);
+unsigned long unexpectedErrors();
 
 } // namespace pm::x11

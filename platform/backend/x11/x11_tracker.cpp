@@ -316,99 +316,112 @@ bool Tracker::rootConfigure(const XConfigureEvent& c) {
     return shifted;
 }
 
+void Tracker::markFrame(Window frame) {
+    for (auto& [c, t] : tracked_)
+        if (t.frame == frame) t.geometryDirty = true;
+}
+
+bool Tracker::onProperty(const XPropertyEvent& p) {
+    if (p.window == be_.root) {
+        if (p.atom == be_.atoms.netActiveWindow) activeDirty_ = true;
+        if (p.atom == be_.atoms.netSupportingWmCheck) checkEwmh();
+        return true;
+    }
+    auto it = tracked_.find(p.window);
+    if (it == tracked_.end()) return false;
+    if (p.atom == be_.atoms.netFrameExtents || p.atom == be_.atoms.gtkFrameExtents)
+        it->second.geometryDirty = true;
+    // Only what refreshState reads: clients change other properties
+    // (user time, icons, opacity) often, not least when activated.
+    else if (p.atom == be_.atoms.wmState || p.atom == be_.atoms.netWmState || p.atom == XA_WM_NAME)
+        it->second.stateDirty = true;
+    return true;
+}
+
+bool Tracker::onConfigure(const XConfigureEvent& c) {
+    if (c.event == be_.root) {
+        if (!rootConfigure(c)) markFrame(c.window);
+        return true;
+    }
+    // A top-level window's own notice repeats what the root's said. The
+    // window manager's synthetic notice to a client tells where a move
+    // put it, which the frame's notice has already said.
+    if (topLevel(c.window) || (c.send_event && tracked_.count(c.window))) return true;
+    if (auto it = tracked_.find(c.window); it != tracked_.end()) {
+        it->second.geometryDirty = true;
+        return true;
+    }
+    markFrame(c.window);
+    return false;
+}
+
+bool Tracker::onMapping(Window w, Window parent, bool mapped) {
+    if (parent == be_.root) {
+        if (TopLevel* t = topLevel(w))
+            t->mapped = mapped;
+        else
+            stackingDirty_ = true;
+    }
+    if (auto it = tracked_.find(w); it != tracked_.end()) {
+        it->second.stateDirty = true;
+        it->second.geometryDirty = true;
+    }
+    return parent == be_.root || tracked_.count(w);
+}
+
+bool Tracker::onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& out) {
+    if (c.parent != be_.root) return false;
+    stacking_.push_back(TopLevel{c.window, c.x, c.y, c.width + 2 * c.border_width,
+                                 c.height + 2 * c.border_width, false, bool(c.override_redirect)});
+    // X hands out the ids of destroyed windows again: whatever was known
+    // under this one belongs to a window that is gone.
+    forget(c.window, &out);
+    return true;
+}
+
+bool Tracker::onReparent(const XReparentEvent& r) {
+    if (r.event == be_.root) {
+        // A window that leaves the root is no top-level window any more.
+        if (r.parent != be_.root)
+            std::erase_if(stacking_, [&](const TopLevel& t) { return t.xid == r.window; });
+        else
+            stackingDirty_ = true;
+    }
+    if (auto it = tracked_.find(r.window); it != tracked_.end()) {
+        // Re-managed (for instance by a restarted window manager): find its new frame.
+        it->second.frame = rootChildOf(r.window);
+        if (it->second.frame && it->second.frame != r.window)
+            be_.selectEvents(it->second.frame, StructureNotifyMask);
+        it->second.geometryDirty = it->second.stateDirty = true;
+    }
+    return r.event == be_.root || tracked_.count(r.window);
+}
+
+bool Tracker::onDestroy(const XDestroyWindowEvent& d, std::deque<BackendEvent>& out) {
+    if (d.event == be_.root)
+        std::erase_if(stacking_, [&](const TopLevel& t) { return t.xid == d.window; });
+    if (d.event == d.window) be_.windowGone(d.window);
+    forget(d.window, &out);
+    if (d.window == active_) activeDirty_ = true;
+    return d.event == be_.root || d.event == d.window;
+}
+
 bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
-    auto markFrame = [&](Window frame) {
-        for (auto& [c, t] : tracked_)
-            if (t.frame == frame) t.geometryDirty = true;
-    };
     switch (ev.type) {
-    case PropertyNotify: {
-        const XPropertyEvent& p = ev.xproperty;
-        if (p.window == be_.root) {
-            if (p.atom == be_.atoms.netActiveWindow) activeDirty_ = true;
-            if (p.atom == be_.atoms.netSupportingWmCheck) checkEwmh();
-            return true;
-        }
-        auto it = tracked_.find(p.window);
-        if (it == tracked_.end()) return false;
-        if (p.atom == be_.atoms.netFrameExtents || p.atom == be_.atoms.gtkFrameExtents)
-            it->second.geometryDirty = true;
-        // Only what refreshState reads: clients change other properties
-        // (user time, icons, opacity) often, not least when activated.
-        else if (p.atom == be_.atoms.wmState || p.atom == be_.atoms.netWmState ||
-                 p.atom == XA_WM_NAME)
-            it->second.stateDirty = true;
-        return true;
-    }
-    case ConfigureNotify: {
-        const XConfigureEvent& c = ev.xconfigure;
-        if (c.event == be_.root) {
-            if (!rootConfigure(c)) markFrame(c.window);
-            return true;
-        }
-        // A top-level window's own notice repeats what the root's said. The
-        // window manager's synthetic notice to a client tells where a move
-        // put it, which the frame's notice has already said.
-        if (topLevel(c.window) || (c.send_event && tracked_.count(c.window))) return true;
-        if (auto it = tracked_.find(c.window); it != tracked_.end()) {
-            it->second.geometryDirty = true;
-            return true;
-        }
-        markFrame(c.window);
-        return false;
-    }
+    case PropertyNotify:
+        return onProperty(ev.xproperty);
+    case ConfigureNotify:
+        return onConfigure(ev.xconfigure);
     case MapNotify:
-    case UnmapNotify: {
-        Window w = ev.type == MapNotify ? ev.xmap.window : ev.xunmap.window;
-        Window parent = ev.type == MapNotify ? ev.xmap.event : ev.xunmap.event;
-        if (parent == be_.root) {
-            if (TopLevel* t = topLevel(w)) t->mapped = ev.type == MapNotify;
-            else stackingDirty_ = true;
-        }
-        if (auto it = tracked_.find(w); it != tracked_.end()) {
-            it->second.stateDirty = true;
-            it->second.geometryDirty = true;
-        }
-        return parent == be_.root || tracked_.count(w);
-    }
-    case CreateNotify: {
-        const XCreateWindowEvent& c = ev.xcreatewindow;
-        if (c.parent != be_.root) return false;
-        stacking_.push_back(TopLevel{c.window, c.x, c.y, c.width + 2 * c.border_width,
-                                     c.height + 2 * c.border_width, false,
-                                     bool(c.override_redirect)});
-        // X hands out the ids of destroyed windows again: whatever was known
-        // under this one belongs to a window that is gone.
-        forget(c.window, &out);
-        return true;
-    }
-    case ReparentNotify: {
-        const XReparentEvent& r = ev.xreparent;
-        if (r.event == be_.root) {
-            // A window that leaves the root is no top-level window any more.
-            if (r.parent != be_.root)
-                std::erase_if(stacking_, [&](const TopLevel& t) { return t.xid == r.window; });
-            else
-                stackingDirty_ = true;
-        }
-        if (auto it = tracked_.find(r.window); it != tracked_.end()) {
-            // Re-managed (for instance by a restarted window manager): find its new frame.
-            it->second.frame = rootChildOf(r.window);
-            if (it->second.frame && it->second.frame != r.window)
-                be_.selectEvents(it->second.frame, StructureNotifyMask);
-            it->second.geometryDirty = it->second.stateDirty = true;
-        }
-        return r.event == be_.root || tracked_.count(r.window);
-    }
-    case DestroyNotify: {
-        const XDestroyWindowEvent& d = ev.xdestroywindow;
-        if (d.event == be_.root)
-            std::erase_if(stacking_, [&](const TopLevel& t) { return t.xid == d.window; });
-        if (d.event == d.window) be_.windowGone(d.window);
-        forget(d.window, &out);
-        if (d.window == active_) activeDirty_ = true;
-        return d.event == be_.root || d.event == d.window;
-    }
+        return onMapping(ev.xmap.window, ev.xmap.event, true);
+    case UnmapNotify:
+        return onMapping(ev.xunmap.window, ev.xunmap.event, false);
+    case CreateNotify:
+        return onCreate(ev.xcreatewindow, out);
+    case ReparentNotify:
+        return onReparent(ev.xreparent);
+    case DestroyNotify:
+        return onDestroy(ev.xdestroywindow, out);
     case CirculateNotify:
         stackingDirty_ = true;
         return true;
