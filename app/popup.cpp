@@ -1,4 +1,5 @@
 // The popup menu's platform calls: menu resource ID_POPUP_MENU, shown at a desktop point.
+// Alone in this file, so that a test can define both and leave it out at link time.
 #include "app/host.h"
 
 #include <pm/menu.h>

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 
 #include "harness/harness.h"
+#include "tests/support/program_state.h"
 
 #include <string>
 #include <unistd.h>
@@ -126,7 +127,7 @@ void endAnyway(void*) {
 
 TEST(CharacterOnTheDesktop, PerchesIsStrokedAndExitsThroughTheRealStartUp) {
     pmUseVirtualDesktop(1024, 768);
-    fRegionClass = FALSE;
+    resetProgramState();
     editor = vdCreateForeign("Editor", 200, 150, 600, 400);
     vdAt(300, activateEditor, nullptr);
     vdAt(700, lookAtThePerchedCharacter, nullptr);

@@ -10,6 +10,7 @@
 #include "character/touch.h"
 #include "settings/profile.h"
 #include "shapewin/shapewin.h"
+#include "tests/support/program_state.h"
 
 #include <pm/virtual.h>
 
@@ -29,17 +30,7 @@ class HostFixture : public ::testing::Test {
         hmq = WinCreateMsgQueue(hab, 0);
         std::strcpy(appName, "perchkin");
         // Each test is a new session: no classes, a character at rest.
-        fRegionClass = FALSE;
-        perchTarget = perchActive = NULLHANDLE;
-        perchShown = FALSE;
-        perchX = perchY = 0;
-        fBalloonShown = FALSE; // a balloon left shown would follow every move
-        cNade = cFuni = 0;
-        animeMode = MODE_IDLE;
-        animeCount = 0;
-        nadeSkip = nadeLeft = funiLeft = psyuLeft = funiCount = 0;
-        headHeld = chestHeld = FALSE;
-        posRatio = 20;
+        resetProgramState();
         ASSERT_TRUE(loadPictures(hab));
         ASSERT_TRUE(createAll(hab));
     }

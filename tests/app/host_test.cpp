@@ -10,7 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
-// The popup menu as the platform would load and show it, recorded.
+// The popup menu as the platform would load and show it, recorded. A link
+// seam: these two definitions come before the program's library on the link
+// line, so the linker takes them and leaves app/popup.cpp (which holds only
+// these two) out of this binary. See docs/architecture.md.
 namespace {
 int menuLoads = 0;
 bool menuLoadable = true;

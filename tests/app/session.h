@@ -11,6 +11,7 @@
 #include "l10n/menu.h"
 #include "settings/profile.h"
 #include "shapewin/shapewin.h"
+#include "tests/support/program_state.h"
 
 #include <pm/dos.h>
 #include <pm/menu.h>
@@ -40,18 +41,7 @@ class Session : public ::testing::Test {
         pmUseVirtualDesktop(1024, 768);
         pmDosSetProcessCp(850);
         // Each test is a new process as far as the program can tell.
-        perchTarget = perchActive = NULLHANDLE;
-        perchShown = FALSE;
-        perchX = perchY = 0;
-        animeMode = MODE_IDLE;
-        animeCount = 0;
-        nadeSkip = nadeLeft = funiLeft = psyuLeft = funiCount = 0;
-        headHeld = chestHeld = FALSE;
-        posRatio = 20;
-        useMsg = 1;
-        useSnd = 0;
-        profileLang[0] = '\0';
-        languageMenuBuilt = FALSE;
+        resetProgramState();
         ULONG editor = vdCreateForeign("Editor", EDITOR_X, EDITOR_Y, EDITOR_CX, EDITOR_CY);
         vdActivate(editor);
     }

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <ostream>
 
 namespace {
 
@@ -75,6 +76,9 @@ struct BrokenCase {
     const char* text;
     const char* where; // expected "line: reason" start
 };
+
+// Case names print the case's name, not the bytes of the struct.
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class BrokenArt : public ::testing::TestWithParam<BrokenCase> {};
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <ostream>
 
 namespace {
 
@@ -190,6 +191,11 @@ struct PointerCase {
     ULONG id;
     int xHot, yHot;
 };
+
+// Case names print the values, not the bytes of the struct.
+void PrintTo(const PointerCase& c, std::ostream* os) {
+    *os << "pointer " << c.id << " hot spot " << c.xHot << "," << c.yHot;
+}
 
 class Pointers : public ::testing::TestWithParam<PointerCase> {};
 

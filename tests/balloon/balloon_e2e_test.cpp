@@ -5,28 +5,50 @@
 #include "harness/harness.h"
 #include "balloon/balloon.h"
 #include "l10n/langchoice.h"
+#include "l10n/langfile.h"
 #include "text/unifont.h"
 
 #include <pm/virtual.h>
 
+#include <fontconfig/fontconfig.h>
+
+#include <sstream>
 #include <string>
 
 namespace {
+
+// The first face of a language's FONT list that fontconfig has: the one the
+// language is drawn in, whichever fonts the machine has.
+std::string firstInstalledFace(const std::string& faces) {
+    std::stringstream list(faces);
+    for (std::string face; std::getline(list, face, ',');) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+        bool installed = fonts && fonts->nfont > 0;
+        if (fonts) FcFontSetDestroy(fonts);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        if (installed) return face;
+    }
+    return "";
+}
 
 class BalloonOnTheDesktop : public HostFixture {
   protected:
     void TearDown() override {
         HostFixture::TearDown();
-        langShutdown();
-        fBalloonShown = FALSE;
-        cNade = cFuni = 0;
+        resetProgramState();
     }
 };
 
 TEST_F(BalloonOnTheDesktop, SpeaksJapaneseBesideTheCharacter) {
     langLoad((std::string(PERCHKIN_BIN_DIR) + "/lang/").c_str(), "ja", 0, nullptr);
     ASSERT_STREQ(langCurrentName(), "ja");
-    EXPECT_STRNE(uniFaceName, "Noto Sans CJK JP") << "not installed here";
+    // Not the first face of the list when that is missing (the test fonts
+    // have no Noto CJK), but the first one installed.
+    EXPECT_EQ(uniFaceName, firstInstalledFace(langTable[langCurrent].font));
 
     ULONG editor = vdCreateForeign("Editor", 200, 150, 600, 400);
     vdActivate(editor);

@@ -11,6 +11,7 @@
 #include "tests/l10n/langdir.h"
 #include "text/unifont.h"
 #include "text/unitext.h"
+#include "tests/support/program_state.h"
 
 #include <pm/virtual.h>
 
@@ -66,9 +67,7 @@ class BalloonFixture : public ::testing::Test {
         hwndCharacter = WinCreateWindow(HWND_DESKTOP, "BalloonStandIn", "", 0, 0, 0, 64, 120,
                                         NULLHANDLE, HWND_TOP, 2, nullptr, nullptr);
         ASSERT_TRUE(hwndBalloon && hwndCharacter);
-        fBalloonShown = FALSE;
-        cNade = cFuni = 0;
-        useMsg = 1;
+        resetProgramState();
         ASSERT_TRUE(balloonCreate(hab));
         received.clear();
     }
@@ -77,8 +76,7 @@ class BalloonFixture : public ::testing::Test {
         WinDestroyWindow(hwndBalloon);
         WinDestroyWindow(hwndCharacter);
         hwndBalloon = hwndCharacter = NULLHANDLE;
-        langShutdown();
-        std::strcpy(uniFaceName, "Times New Roman MT 30");
+        resetProgramState();
         WinDestroyMsgQueue(hmq);
         WinTerminate(hab);
         pmUseDisplay();

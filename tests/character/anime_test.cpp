@@ -9,6 +9,11 @@
 
 #include <string>
 #include <vector>
+#include <ostream>
+
+// A link seam: this binary links character/anime.cpp alone, and what it
+// calls in the pictures and the balloon is defined here instead, recording.
+// See docs/architecture.md.
 
 // Picture handles that name their resource: 1000 + id.
 HBITMAP pictures[PICTURE_COUNT];
@@ -59,6 +64,9 @@ struct Script {
     const char* name;
     std::vector<Step> steps;
 };
+
+// Case names print the script's name, not the bytes of the struct.
+void PrintTo(const Script& s, std::ostream* os) { *os << s.name; }
 
 std::string repeat(const char* token, int n) {
     std::string s;

@@ -7,10 +7,12 @@
 #include "character/pictures.h"
 #include "settings/profile.h"
 #include "shapewin/shapewin.h"
+#include "tests/support/program_state.h"
 
 #include <pm/virtual.h>
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -24,13 +26,7 @@ class Perching : public ::testing::Test {
         pmUseVirtualDesktop(SCREEN_CX, SCREEN_CY);
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
-        perchTarget = perchActive = NULLHANDLE;
-        perchShown = FALSE;
-        perchX = perchY = 0;
-        fBalloonShown = FALSE; // a balloon left shown would follow every move
-        cNade = cFuni = 0;
-        posRatio = 20;
-        fRegionClass = FALSE; // each test is a new session, without classes
+        resetProgramState(); // each test is a new session, without classes
         ASSERT_TRUE(loadPictures(hab));
         ASSERT_TRUE(createAll(hab));
     }
@@ -40,7 +36,7 @@ class Perching : public ::testing::Test {
         WinDestroyMsgQueue(hmq);
         WinTerminate(hab);
         pmUseDisplay();
-        posRatio = 20;
+        resetProgramState();
     }
     ULONG window(LONG x, LONG y, LONG cx, LONG cy, bool activate = true) {
         ULONG id = vdCreateForeign("Window", x, y, cx, cy);
@@ -66,6 +62,11 @@ struct Placement {
     LONG ratio, x, cx; // window left edge and width
     LONG expectX;
 };
+
+// Case names print the values, not the bytes of the struct.
+void PrintTo(const Placement& p, std::ostream* os) {
+    *os << "ratio " << p.ratio << " window " << p.x << "+" << p.cx << " -> " << p.expectX;
+}
 
 class Ratios : public Perching, public ::testing::WithParamInterface<Placement> {};
 

@@ -3,10 +3,12 @@
 #include "app/host.h"
 #include "character/anime.h"
 #include "character/touch.h"
+#include "tests/support/program_state.h"
 
 #include <pm/virtual.h>
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -28,9 +30,7 @@ class Gestures : public ::testing::Test {
         hptrPoke = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 10);
         ASSERT_NE(hptrStroke, NULLHANDLE);
         ASSERT_NE(hptrPoke, NULLHANDLE);
-        headHeld = chestHeld = FALSE;
-        animeMode = MODE_IDLE;
-        funiCount = nadeSkip = 0;
+        resetProgramState();
     }
     void TearDown() override {
         WinDestroyWindow(hwndHost);
@@ -48,6 +48,11 @@ struct Press {
     LONG y;
     bool head, chest;
 };
+
+// Case names print the values, not the bytes of the struct.
+void PrintTo(const Press& p, std::ostream* os) {
+    *os << "y " << p.y << (p.head ? " head" : "") << (p.chest ? " chest" : "");
+}
 
 class Bands : public Gestures, public ::testing::WithParamInterface<Press> {};
 

@@ -20,13 +20,13 @@ TEST_F(Compositing, TheCharacterIsExactAndWholeWhileItFollowsAMove) {
     Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
     launch();
-    Picture idle = picture(20);
+    Picture idle = picture(BMP_IDLE);
     auto place = perchPlace(a);
     ASSERT_TRUE(shows(idle, place)) << mismatches(idle, place) << " pixels differ from the picture";
     // Frames taken while the window moves show the character whole at its old
     // place or at its new one. It may blink meanwhile: then the blink's
     // picture is whole.
-    Picture blink = picture(25);
+    Picture blink = picture(BMP_BLINK);
     int frames = 0, whole = 0;
     for (int step = 1; step <= 6; ++step) {
         auto from = place;

@@ -169,15 +169,13 @@ TEST_F(ProgramDialog, OptionsIsAFocusedFixedDialogThatEscOrCloseLeaveAndEnterSav
         EXPECT_TRUE(focused(dlg)) << "the dialog did not get the keyboard";
         if (byKey) {
             // The dialog is the active window now: the character sits on it.
-            EXPECT_TRUE(shows(xtest::picture(20), perchPlace(dlg))) << "not on the dialog";
+            EXPECT_TRUE(shows(xtest::picture(BMP_IDLE), perchPlace(dlg))) << "not on the dialog";
             screenshot("x11-options.png");
             // No owner: the character goes on reacting to the mouse meanwhile.
             auto on = perchPlace(dlg);
-            pointAt(on.first + 32, on.second + 119 - 52);
+            pointAt(chest(on).first, chest(on).second);
             xdotool({"click", "1"});
-            EXPECT_TRUE(until([&] {
-                return mismatches(xtest::picture(21), on) == 0 || mismatches(xtest::picture(22), on) == 0;
-            })) << "no poke while the dialog is open";
+            EXPECT_TRUE(showsEither(BMP_FUNI, BMP_FUNI_BLINK, on)) << "no poke while the dialog is open";
             EXPECT_TRUE(focused(dlg)) << "the poke took the keyboard from the dialog";
         }
         if (byKey)
@@ -224,7 +222,7 @@ TEST_F(ProgramDialog, SpaceAndADraggedSliderThenOkSaveAndMoveTheCharacter) {
     // On the terminal's title bar at the new ratio.
     XDesktop::Rect f = desk.frameOf(a);
     std::pair<int, int> now{int(f.x + (f.cx - 64) * ratio / 100), place.second};
-    EXPECT_TRUE(shows(xtest::picture(20), now)) << mismatches(xtest::picture(20), now) << " pixels differ";
+    EXPECT_TRUE(shows(xtest::picture(BMP_IDLE), now)) << mismatches(xtest::picture(BMP_IDLE), now) << " pixels differ";
 }
 
 // Clicked where they are drawn, under whatever frame the window manager puts
@@ -344,7 +342,7 @@ TEST_F(ProgramDialog, ExitFromTheMenuWhileTheDialogIsOpenEndsWithoutSaving) {
     ASSERT_TRUE(dlg);
     // The character moves onto the dialog; its menu works from there.
     auto on = perchPlace(dlg);
-    ASSERT_TRUE(shows(xtest::picture(20), on));
+    ASSERT_TRUE(shows(xtest::picture(BMP_IDLE), on));
     auto menu = openMenu(on);
     ASSERT_TRUE(menu);
     xdotool({"key", "x"});

@@ -119,26 +119,28 @@ class Faults : public xtest::ProgramTest {
     bool openMenu(std::pair<int, int> place) {
         int y = place.second + (++menuClicks % 2 ? 60 : 68);
         xdotool({"mousemove", std::to_string(place.first + 32), std::to_string(y), "click", "3"});
-        for (long long end = nowMs() + 8000; nowMs() < end; poll(nullptr, 0, 20))
-            if (menuShown()) return true;
-        return false;
+        return until([&] { return menuShown(); }, 8000);
     }
     // A managed dialog window of the program's, once the window manager shows it.
     Window dialog(int ms = 8000) {
         Atom type = XInternAtom(desk.dpy, "_NET_WM_WINDOW_TYPE", False);
         Atom dlg = XInternAtom(desk.dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
         Atom list = XInternAtom(desk.dpy, "_NET_CLIENT_LIST", False);
-        for (long long end = nowMs() + ms; nowMs() < end; poll(nullptr, 0, 20)) {
-            std::vector<long> clients = cardinals(DefaultRootWindow(desk.dpy), list, XA_WINDOW);
-            for (long c : clients) {
-                std::vector<long> t = cardinals(Window(c), type, XA_ATOM);
-                XWindowAttributes wa;
-                if (!t.empty() && Atom(t[0]) == dlg && XGetWindowAttributes(desk.dpy, Window(c), &wa) &&
-                    wa.map_state == IsViewable)
-                    return Window(c);
-            }
-        }
-        return 0;
+        Window found = 0;
+        until(
+            [&] {
+                for (long c : cardinals(DefaultRootWindow(desk.dpy), list, XA_WINDOW)) {
+                    if (found) break;
+                    std::vector<long> t = cardinals(Window(c), type, XA_ATOM);
+                    XWindowAttributes wa;
+                    if (!t.empty() && Atom(t[0]) == dlg && XGetWindowAttributes(desk.dpy, Window(c), &wa) &&
+                        wa.map_state == IsViewable)
+                        found = Window(c);
+                }
+                return found != 0;
+            },
+            ms);
+        return found;
     }
     // The box that says a save failed: a managed dialog titled with the
     // program's name. Closed with Enter; true once it has gone.
@@ -146,27 +148,35 @@ class Faults : public xtest::ProgramTest {
         Atom list = XInternAtom(desk.dpy, "_NET_CLIENT_LIST", False);
         Atom name = XInternAtom(desk.dpy, "_NET_WM_NAME", False);
         Atom utf8 = XInternAtom(desk.dpy, "UTF8_STRING", False);
-        for (long long end = nowMs() + ms; nowMs() < end; poll(nullptr, 0, 20))
-            for (long c : cardinals(DefaultRootWindow(desk.dpy), list, XA_WINDOW)) {
-                XTextProperty text{};
-                XWindowAttributes wa;
-                bool titled = XGetTextProperty(desk.dpy, Window(c), &text, name) && text.value &&
-                              text.encoding == utf8 && std::string(reinterpret_cast<char*>(text.value)) == "perchkin";
-                if (text.value) XFree(text.value);
-                if (titled && XGetWindowAttributes(desk.dpy, Window(c), &wa) && wa.map_state == IsViewable)
-                    return Window(c);
-            }
-        return 0;
+        Window found = 0;
+        until(
+            [&] {
+                for (long c : cardinals(DefaultRootWindow(desk.dpy), list, XA_WINDOW)) {
+                    if (found) break;
+                    XTextProperty text{};
+                    XWindowAttributes wa;
+                    bool titled = XGetTextProperty(desk.dpy, Window(c), &text, name) && text.value &&
+                                  text.encoding == utf8 &&
+                                  std::string(reinterpret_cast<char*>(text.value)) == "perchkin";
+                    if (text.value) XFree(text.value);
+                    if (titled && XGetWindowAttributes(desk.dpy, Window(c), &wa) && wa.map_state == IsViewable)
+                        found = Window(c);
+                }
+                return found != 0;
+            },
+            ms);
+        return found;
     }
     bool closeSaveBox() {
         Window box = saveBox();
         if (!box || !desk.activate(box)) return false;
         xdotool({"key", "Return"});
-        for (long long end = nowMs() + 8000; nowMs() < end; poll(nullptr, 0, 20)) {
-            XWindowAttributes wa;
-            if (!XGetWindowAttributes(desk.dpy, box, &wa) || wa.map_state != IsViewable) return true;
-        }
-        return false;
+        return until([&] { return unmapped(box); }, 8000);
+    }
+    // Gone, or no longer shown.
+    bool unmapped(Window w) {
+        XWindowAttributes wa;
+        return !XGetWindowAttributes(desk.dpy, w, &wa) || wa.map_state != IsViewable;
     }
     std::vector<long> cardinals(Window w, Atom prop, Atom type) {
         std::vector<long> out;
@@ -201,29 +211,18 @@ class Faults : public xtest::ProgramTest {
         }
         xdotool({"key", "Return"});
         if (refused && !closeSaveBox()) return false;
-        for (long long end = nowMs() + 8000; nowMs() < end; poll(nullptr, 0, 20)) {
-            XWindowAttributes wa;
-            if (!XGetWindowAttributes(desk.dpy, frame, &wa) || wa.map_state != IsViewable)
-                return shows(picture(20), place);
-        }
-        return false;
+        return until([&] { return unmapped(frame); }, 8000) && shows(picture(BMP_IDLE), place);
     }
     // Whether the window manager lists the program's task entry, once it does.
     bool listedInTaskList(int ms = 5000) {
-        for (long long end = nowMs() + ms;; poll(nullptr, 0, 50)) {
-            if (desk.run({"sh", "-c", "wmctrl -l | grep -q ' perchkin$'"}) == 0) return true;
-            if (nowMs() >= end) return false;
-        }
+        return until([&] { return desk.run({"sh", "-c", "wmctrl -l | grep -q ' perchkin$'"}) == 0; }, ms, 50);
     }
 
     // Resting on this terminal; its frame is asked afresh each time, as a
     // window manager may still be placing it.
     bool perchedOn(Window term, int ms = 12000) {
-        Picture idle = picture(20);
-        for (long long end = nowMs() + ms;; poll(nullptr, 0, 20)) {
-            if (mismatches(idle, perchPlace(term)) == 0) return true;
-            if (nowMs() >= end) return false;
-        }
+        Picture idle = picture(BMP_IDLE);
+        return until([&] { return mismatches(idle, perchPlace(term)) == 0; }, ms);
     }
 
     int code = -1;
@@ -233,7 +232,7 @@ class Faults : public xtest::ProgramTest {
 TEST_F(Faults, SurvivesActiveWindowsThatVanishAtAnyMoment) {
     Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
-    Picture idle = picture(20);
+    Picture idle = picture(BMP_IDLE);
     launch();
     ASSERT_TRUE(shows(idle, perchPlace(a)));
 
@@ -284,8 +283,7 @@ TEST_F(Faults, SurvivesActiveWindowsThatVanishAtAnyMoment) {
     ASSERT_TRUE(alive()) << "ended with " << code;
     ASSERT_TRUE(desk.activate(a));
     EXPECT_TRUE(shows(idle, perchPlace(a))) << "does not perch on the terminal any more";
-    kill(pid, SIGTERM);
-    EXPECT_EQ(waitExit(5000), 0);
+        EXPECT_EQ(endWithTerm(), 0);
 }
 
 // Other clients may write anything into the properties the program reads.
@@ -375,8 +373,7 @@ TEST_F(Faults, SurvivesNonsenseInTheWindowPropertiesItReads) {
     XFreePixmap(d, pixmap);
     ASSERT_TRUE(desk.activate(b));
     EXPECT_TRUE(perchedOn(b, 5000)) << "does not follow an activation any more";
-    kill(pid, SIGTERM);
-    EXPECT_EQ(waitExit(5000), 0);
+        EXPECT_EQ(endWithTerm(), 0);
 }
 
 // Another client destroys the program's windows under it: the character's
@@ -422,15 +419,14 @@ TEST_F(Faults, SurvivesItsWindowsDestroyedByAnotherClient) {
     ASSERT_TRUE(desk.activate(a));
     for (long long end = nowMs() + 450; nowMs() < end && alive();) poll(nullptr, 0, 20);
     ASSERT_TRUE(alive()) << "ended with " << code;
-    kill(pid, SIGTERM);
-    EXPECT_EQ(waitExit(5000), 0);
+        EXPECT_EQ(endWithTerm(), 0);
 }
 
 TEST_F(Faults, OutlivesTheWindowManager) {
     Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
     Window b = desk.startTerminal("beta", 560, 120, 60, 14);
     ASSERT_TRUE(a && b && desk.activate(a));
-    Picture idle = picture(20);
+    Picture idle = picture(BMP_IDLE);
     launch();
     ASSERT_TRUE(shows(idle, perchPlace(a)));
     ASSERT_TRUE(listedInTaskList());
@@ -485,7 +481,7 @@ TEST_F(Faults, LosingTheServerMidGestureKeepsTheProfile) {
         // The position stored (35 %) is where it sits.
         XDesktop::Rect f = desk.frameOf(a);
         std::pair<int, int> place{int(f.x + (f.cx - 64) * 35 / 100), perchPlace(a).second};
-        ASSERT_TRUE(shows(picture(20), place));
+        ASSERT_TRUE(shows(picture(BMP_IDLE), place));
         if (m == Stroke) {
             // Button 1 held on the head, moving.
             int hx = place.first + 32, hy = place.second + 10;
@@ -530,7 +526,7 @@ TEST_F(Faults, DyingDuringASaveLeavesAWholeProfile) {
         launch();
         XDesktop::Rect f = desk.frameOf(a);
         std::pair<int, int> place{int(f.x + (f.cx - 64) * 35 / 100), perchPlace(a).second};
-        ASSERT_TRUE(shows(picture(20), place));
+        ASSERT_TRUE(shows(picture(BMP_IDLE), place));
         // Another language from the menu (the last one): it is saved at once.
         ASSERT_TRUE(openMenu(place));
         xdotool({"key", "Down", "Right", "Up", "Return"});
@@ -587,10 +583,9 @@ TEST_F(Faults, DyingDuringASaveLeavesAWholeProfile) {
             // Nothing could clear up after a kill: the next start does.
             EXPECT_TRUE(leftOver()) << "the temporary file vanished";
             launch();
-            ASSERT_TRUE(shows(picture(20), place)) << "not perched after the restart";
+            ASSERT_TRUE(shows(picture(BMP_IDLE), place)) << "not perched after the restart";
             EXPECT_FALSE(leftOver()) << "the killed save's temporary file is still there";
-            kill(pid, SIGTERM);
-            EXPECT_EQ(waitExit(5000), 0);
+                        EXPECT_EQ(endWithTerm(), 0);
             EXPECT_EQ(profile(), now) << "the restart changed the profile";
         } else {
             // Nothing in a save waits for the server: it is finished first.
@@ -608,7 +603,7 @@ TEST_F(Faults, DyingDuringASaveLeavesAWholeProfile) {
 TEST_F(Faults, EndsWithCodeZeroOnTermWhileAMenuOrDialogIsOpen) {
     Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
-    Picture idle = picture(20);
+    Picture idle = picture(BMP_IDLE);
     for (bool withDialog : {false, true}) {
         SCOPED_TRACE(withDialog ? "dialog" : "menu");
         launch();
@@ -619,8 +614,7 @@ TEST_F(Faults, EndsWithCodeZeroOnTermWhileAMenuOrDialogIsOpen) {
             xdotool({"key", "Return"});
             ASSERT_NE(dialog(), 0u);
         }
-        kill(pid, SIGTERM);
-        EXPECT_EQ(waitExit(5000), 0);
+                EXPECT_EQ(endWithTerm(), 0);
         ASSERT_TRUE(gone(idle, place, 3000));
         ASSERT_TRUE(desk.activate(a));
     }
@@ -636,7 +630,7 @@ TEST_F(Faults, AFolderItMayNotWriteCostsOnlyTheSave) {
     launchAsNobody();
     XDesktop::Rect f = desk.frameOf(a);
     std::pair<int, int> place{int(f.x + (f.cx - 64) * 35 / 100), perchPlace(a).second};
-    ASSERT_TRUE(shows(picture(20), place)) << "does not perch as nobody (alive: " << alive() << ")";
+    ASSERT_TRUE(shows(picture(BMP_IDLE), place)) << "does not perch as nobody (alive: " << alive() << ")";
     // The refused save is said in a box, then the dialog closes.
     ASSERT_TRUE(optionsOk(place, true));
     ASSERT_TRUE(alive()) << "ended with " << code;
@@ -679,14 +673,13 @@ TEST_F(Faults, AProfileThatIsNoFileIsLeftAlone) {
         t.make();
         launch();
         auto place = perchPlace(a);
-        ASSERT_TRUE(shows(picture(20), place)) << "not perched (alive: " << alive() << ")";
+        ASSERT_TRUE(shows(picture(BMP_IDLE), place)) << "not perched (alive: " << alive() << ")";
         ASSERT_TRUE(openMenu(place));
         xdotool({"key", "Down", "Right", "Up", "Return"});
-        for (long long end = nowMs() + 5000; menuShown() && nowMs() < end;) poll(nullptr, 0, 20);
+        until([&] { return !menuShown(); }, 5000);
         ASSERT_TRUE(closeSaveBox()) << "the refused save was not said";
-        ASSERT_TRUE(shows(picture(20), place)) << "not perched after the save (alive: " << alive() << ")";
-        kill(pid, SIGTERM);
-        EXPECT_EQ(waitExit(5000), 0);
+        ASSERT_TRUE(shows(picture(BMP_IDLE), place)) << "not perched after the save (alive: " << alive() << ")";
+                EXPECT_EQ(endWithTerm(), 0);
         EXPECT_TRUE(t.unchanged());
         for (auto& e : fs::directory_iterator(dir))
             EXPECT_FALSE(e.path().filename().string().starts_with("perchkin.ini.")) << "left behind: " << e.path();
@@ -728,7 +721,7 @@ TEST_F(Faults, StartsBesideAHostileLanguageFolder) {
 
     launchAsNobody();
     auto place = perchPlace(a);
-    ASSERT_TRUE(shows(picture(20), place, 10000)) << "not perched (alive: " << alive() << ")";
+    ASSERT_TRUE(shows(picture(BMP_IDLE), place, 10000)) << "not perched (alive: " << alive() << ")";
     // The Language submenu with what was loaded, then its last language
     // chosen (its save is refused: the folder is not nobody's).
     ASSERT_TRUE(openMenu(place));
@@ -738,7 +731,7 @@ TEST_F(Faults, StartsBesideAHostileLanguageFolder) {
     desk.savePng((dir.parent_path() / "perchkin-e2e-hostile-languages.png").string());
     xdotool({"key", "Up", "Return"});
     ASSERT_TRUE(closeSaveBox()) << "the refused save was not said (alive: " << alive() << ")";
-    ASSERT_TRUE(shows(picture(20), place)) << "not perched after the switch (alive: " << alive() << ")";
+    ASSERT_TRUE(shows(picture(BMP_IDLE), place)) << "not perched after the switch (alive: " << alive() << ")";
     ASSERT_TRUE(openMenu(place));
     // Exit from the menu: the last item, one step up from the first.
     xdotool({"key", "Up", "Return"});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dos/resources.h"
+#include "resources/ids.h"
 #include <pm/resdata.h>
 
 #include "xdesktop.h"
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -121,17 +123,36 @@ class ProgramTest : public ::testing::Test {
         text << f.rdbuf();
         return text.str();
     }
+    // Polls until the condition holds, at most `ms` on the real clock: the
+    // program, the X server and the window manager go at their own pace.
+    template <class F>
+    static bool until(F cond, int ms = 12000, int every = 20) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (cond()) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            poll(nullptr, 0, every);
+        }
+    }
     // Waits for the program to end; its exit code, or -1 when it did not end in time.
     int waitExit(int ms) {
-        for (int waited = 0; waited < ms; waited += 10) {
-            int status;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
+        int code = -1;
+        until(
+            [&] {
+                int status;
+                if (waitpid(pid, &status, WNOHANG) != pid) return false;
                 pid = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            poll(nullptr, 0, 10);
-        }
-        return -1;
+                code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            },
+            ms, 10);
+        return code;
+    }
+    // Ends the program as a session's end does, with TERM; its exit code, or
+    // -1 when it did not end in time.
+    int endWithTerm(int ms = 5000) {
+        kill(pid, SIGTERM);
+        return waitExit(ms);
     }
     // Where the picture's top-left pixel belongs on this terminal, in X coordinates.
     std::pair<int, int> perchPlace(Window term) {
@@ -192,18 +213,15 @@ class ProgramTest : public ::testing::Test {
     }
     // Waits (on the real clock: the program ticks every 200 ms) until the picture shows there.
     bool shows(const Picture& p, std::pair<int, int> at, int ms = 12000) {
-        for (int waited = 0; waited < ms; waited += 20) {
-            if (mismatches(p, at) == 0) return true;
-            poll(nullptr, 0, 20);
-        }
-        return false;
+        return until([&] { return mismatches(p, at) == 0; }, ms);
+    }
+    // Until either frame of a two-frame pose (stroked, poked) shows there.
+    bool showsEither(ULONG a, ULONG b, std::pair<int, int> at, int ms = 12000) {
+        Picture pa = picture(a), pb = picture(b);
+        return until([&] { return mismatches(pa, at) == 0 || mismatches(pb, at) == 0; }, ms);
     }
     bool gone(const Picture& p, std::pair<int, int> at, int ms = 12000) {
-        for (int waited = 0; waited < ms; waited += 20) {
-            if (mismatches(p, at) > 1000) return true;
-            poll(nullptr, 0, 20);
-        }
-        return false;
+        return until([&] { return mismatches(p, at) > 1000; }, ms);
     }
     void xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
@@ -229,6 +247,20 @@ class ProgramTest : public ::testing::Test {
                 poll(nullptr, 0, 10);
             }
         }
+    }
+    // A stroke as a user makes it: the hand over the head (the top rows of
+    // the picture at `place`), button 1 held, a few moves across, released.
+    void stroke(std::pair<int, int> place, int moves = 8) {
+        int hx = place.first + 32, hy = place.second + 10;
+        pointAt(hx, hy);
+        xdotool({"mousedown", "1"});
+        for (int i = 0; i < moves; ++i)
+            xdotool({"mousemove", std::to_string(hx + (i % 2 ? 4 : -4)), std::to_string(hy + i % 3)});
+        xdotool({"mouseup", "1"});
+    }
+    // The chest, where a click pokes.
+    static std::pair<int, int> chest(std::pair<int, int> place) {
+        return {place.first + 32, place.second + 119 - 52};
     }
     unsigned long cursorSerial() {
         XFixesCursorImage* c = XFixesGetCursorImage(desk.dpy);

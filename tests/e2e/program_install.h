@@ -150,7 +150,7 @@ class InstalledTest : public ProgramUiTest {
         s.err = dir / "perched-err";
         pid = startProgram(s);
         auto place = perchPlace(term);
-        EXPECT_TRUE(shows(picture(20), place)) << "not perched; stderr: " << readText(s.err);
+        EXPECT_TRUE(shows(picture(BMP_IDLE), place)) << "not perched; stderr: " << readText(s.err);
         return place;
     }
     // Options from the menu, then OK: the settings are saved (or said not to be).

@@ -131,7 +131,7 @@ TEST_F(Installed, CommandLineWordsAndNoDisplay) {
         // It says what it passed over, once, and runs on.
         s.err = dir / "words-err";
         pid = xtest::startProgram(s);
-        EXPECT_TRUE(shows(picture(20), perchPlace(a)));
+        EXPECT_TRUE(shows(picture(BMP_IDLE), perchPlace(a)));
         EXPECT_EQ(xtest::readText(s.err), c.errLine);
         EXPECT_EQ(terminate(), 0);
     }
@@ -152,7 +152,7 @@ TEST_F(Installed, ASecondStartEndsWithZeroWhileTheFirstRunsOn) {
     EXPECT_EQ(second.err, "perchkin: Perchkin is already running on this display\n");
     int status;
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0) << "the first one ended";
-    EXPECT_TRUE(shows(picture(20), place));
+    EXPECT_TRUE(shows(picture(BMP_IDLE), place));
 
     // User nobody has a Perchkin of its own: its task entry comes up.
     pid_t other = xtest::startProgram({exe, {}, {}, true, "/dev/null", dir / "nobody-err"});
@@ -170,7 +170,7 @@ TEST_F(Installed, ASecondStartEndsWithZeroWhileTheFirstRunsOn) {
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
     pid = 0;
-    ASSERT_TRUE(gone(picture(20), place));
+    ASSERT_TRUE(gone(picture(BMP_IDLE), place));
     startAndPerch(a, {exe});
     EXPECT_EQ(terminate(), 0);
 }

@@ -73,11 +73,9 @@ TEST_F(ProgramMenu, TheLanguageSubmenuOpensBesideItAndEscClosesLevelByLevel) {
     xdotool({"key", "Escape"});
     EXPECT_TRUE(until([&] { return !shown(menu->id); })) << "the menu stayed";
     // The keyboard and the pointer are free again: the character still reacts.
-    pointAt(place.first + 32, place.second + 119 - 52);
+    pointAt(chest(place).first, chest(place).second);
     xdotool({"click", "1"});
-    EXPECT_TRUE(until([&] {
-        return mismatches(picture(21), place) == 0 || mismatches(picture(22), place) == 0;
-    })) << "no poke after the menu closed";
+    EXPECT_TRUE(showsEither(BMP_FUNI, BMP_FUNI_BLINK, place)) << "no poke after the menu closed";
     EXPECT_EQ(waitExit(0), -1);
 }
 
@@ -207,15 +205,10 @@ TEST_F(ProgramMenu, StrokingShowsTheBalloonOnTheSideFacingTheMiddle) {
         const int bx = c.side < 0 ? place.first - 160 : place.first + 64, by = place.second;
         auto desktopThere = grab(bx, by, 160, 104);
         auto before = shownOverrides();
-        int hx = place.first + 32, hy = place.second + 10;
-        pointAt(hx, hy);
-        xdotool({"mousedown", "1"});
-        for (int i = 0; i < 8; ++i)
-            xdotool({"mousemove", std::to_string(hx + (i % 2 ? 4 : -4)), std::to_string(hy + i % 3)});
-        xdotool({"mouseup", "1"});
+        stroke(place);
         // The stroke was counted once the stroking picture shows; whatever
         // the program did with the balloon for it reached the server before.
-        EXPECT_TRUE(until([&] { return mismatches(picture(23), place) == 0 || mismatches(picture(24), place) == 0; }));
+        EXPECT_TRUE(showsEither(BMP_NADE_A, BMP_NADE_B, place));
         std::vector<XWin> pieces = newOverrides(before);
         if (c.side == 0) {
             EXPECT_TRUE(pieces.empty()) << pieces.size() << " windows came up";
@@ -244,8 +237,7 @@ TEST_F(ProgramMenu, StrokingShowsTheBalloonOnTheSideFacingTheMiddle) {
             EXPECT_TRUE(speaks);
             if (!speaks) desk.savePng((dir.parent_path() / "perchkin-e2e-balloon.png").string());
         }
-        kill(pid, SIGTERM);
-        EXPECT_EQ(waitExit(10000), 0);
+                EXPECT_EQ(endWithTerm(10000), 0);
     }
 }
 

@@ -30,12 +30,7 @@ TEST_F(TwoMonitors, TheBalloonStaysOnTheCharactersMonitor) {
         ASSERT_TRUE(a && desk.activate(a));
         auto place = startPerched(a);
         auto before = shownOverrides();
-        int hx = place.first + 32, hy = place.second + 10;
-        pointAt(hx, hy);
-        xdotool({"mousedown", "1"});
-        for (int i = 0; i < 8; ++i)
-            xdotool({"mousemove", std::to_string(hx + (i % 2 ? 4 : -4)), std::to_string(hy + i % 3)});
-        xdotool({"mouseup", "1"});
+        stroke(place);
         std::vector<XWin> balloon;
         EXPECT_TRUE(until([&] { return !(balloon = newOverrides(before)).empty(); })) << "no balloon";
         int monitorLeft = place.first + 32 < 1280 ? 0 : 1280;
@@ -44,8 +39,7 @@ TEST_F(TwoMonitors, TheBalloonStaysOnTheCharactersMonitor) {
                 << "across the monitor's edge: " << w.x << ".." << w.x + w.cx;
             EXPECT_EQ(w.x + w.cx / 2 < place.first + 32 ? -1 : 1, c.side) << "on the wrong side";
         }
-        kill(pid, SIGTERM);
-        EXPECT_EQ(waitExit(10000), 0);
+                EXPECT_EQ(endWithTerm(10000), 0);
         desk.closeWindow(a);
     }
 }

@@ -13,7 +13,7 @@ using ProgramInWaylandSession = xtest::ProgramTest;
 TEST_F(ProgramInWaylandSession, AnXServerOfItsOwnKeepsToTheWindowManager) {
     Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
-    Picture idle = picture(20);
+    Picture idle = picture(BMP_IDLE);
     const char* session[][2] = {{"WAYLAND_DISPLAY", "wayland-perchkin-none"}, {"XDG_SESSION_TYPE", "wayland"},
                                 {"XDG_CURRENT_DESKTOP", "GNOME"}, {"SWAYSOCK", "/nonexistent/sway.sock"}};
     for (auto& v : session) setenv(v[0], v[1], 1);

@@ -14,7 +14,7 @@ TEST_F(Program, PerchesOnTheActiveTerminalAndFollowsIt) {
     Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
     Window b = desk.startTerminal("beta", 560, 120, 60, 14);
     ASSERT_TRUE(a && b);
-    Picture idle = picture(20);
+    Picture idle = picture(BMP_IDLE);
     ASSERT_FALSE(idle.px.empty());
     ASSERT_TRUE(desk.activate(b));
     launch();
@@ -24,14 +24,13 @@ TEST_F(Program, PerchesOnTheActiveTerminalAndFollowsIt) {
     ASSERT_TRUE(desk.moveFrame(a, 200, 300));
     EXPECT_TRUE(shows(idle, perchPlace(a))) << "did not follow the move";
     desk.savePng((dir.parent_path() / "perchkin-e2e-perched.png").string());
-    kill(pid, SIGTERM);
-    EXPECT_EQ(waitExit(5000), 0);
+        EXPECT_EQ(endWithTerm(), 0);
 }
 
 TEST_F(Program, HidesWhileTheOnlyWindowIsMaximised) {
     Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
-    Picture idle = picture(20);
+    Picture idle = picture(BMP_IDLE);
     launch();
     auto place = perchPlace(a);
     ASSERT_TRUE(shows(idle, place));
@@ -60,32 +59,15 @@ TEST_F(Program, StrokeAndPokeChangeThePicture) {
     ASSERT_TRUE(a && desk.activate(a));
     launch();
     auto place = perchPlace(a);
-    ASSERT_TRUE(shows(picture(20), place));
+    ASSERT_TRUE(shows(picture(BMP_IDLE), place));
     // Stroke: hold button 1 on the head (the top rows) and move.
-    int hx = place.first + 32, hy = place.second + 10;
-    pointAt(hx, hy);
-    xdotool({"mousedown", "1"});
-    for (int i = 0; i < 6; ++i)
-        xdotool({"mousemove", std::to_string(hx + (i % 2 ? 4 : -4)), std::to_string(hy + i % 3)});
-    xdotool({"mouseup", "1"});
+    stroke(place, 6);
     // Stroked: the raised-hands pose, its face in either of the two frames.
-    Picture nadeA = picture(23), nadeB = picture(24);
-    bool stroked = false;
-    for (int waited = 0; waited < 12000 && !stroked; waited += 20) {
-        stroked = mismatches(nadeA, place) == 0 || mismatches(nadeB, place) == 0;
-        if (!stroked) poll(nullptr, 0, 20);
-    }
-    EXPECT_TRUE(stroked);
+    EXPECT_TRUE(showsEither(BMP_NADE_A, BMP_NADE_B, place));
     // Poke: press the chest.
-    pointAt(place.first + 32, place.second + 119 - 52);
+    pointAt(chest(place).first, chest(place).second);
     xdotool({"click", "1"});
-    Picture funi = picture(21), funiBlink = picture(22);
-    bool poked = false;
-    for (int waited = 0; waited < 12000 && !poked; waited += 20) {
-        poked = mismatches(funi, place) == 0 || mismatches(funiBlink, place) == 0;
-        if (!poked) poll(nullptr, 0, 20);
-    }
-    EXPECT_TRUE(poked);
+    EXPECT_TRUE(showsEither(BMP_FUNI, BMP_FUNI_BLINK, place));
 }
 
 // X hands the ids of a client that ended to the next one that connects: a
@@ -94,7 +76,7 @@ TEST_F(Program, PerchesOnANewWindowThatGotAClosedOnesId) {
     Window a = desk.startTerminal("alpha", 560, 200, 50, 12);
     ASSERT_TRUE(a && desk.activate(a));
     launch();
-    ASSERT_TRUE(shows(picture(20), perchPlace(a)));
+    ASSERT_TRUE(shows(picture(BMP_IDLE), perchPlace(a)));
     Window first = 0;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -115,10 +97,10 @@ TEST_F(Program, PerchesOnANewWindowThatGotAClosedOnesId) {
         }
         ASSERT_NE(desk.findClient("recycled"), 0u);
         ASSERT_TRUE(desk.activate(w));
-        EXPECT_TRUE(shows(picture(20), perchPlace(w))) << "not perched on the new window";
+        EXPECT_TRUE(shows(picture(BMP_IDLE), perchPlace(w))) << "not perched on the new window";
         XCloseDisplay(other); // the window goes with its client
         ASSERT_TRUE(desk.activate(a));
-        ASSERT_TRUE(shows(picture(20), perchPlace(a)));
+        ASSERT_TRUE(shows(picture(BMP_IDLE), perchPlace(a)));
     }
 }
 
@@ -126,7 +108,7 @@ TEST_F(Program, ClosingTheTaskEntryEndsWithCodeZero) {
     Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
     launch();
-    ASSERT_TRUE(shows(picture(20), perchPlace(a)));
+    ASSERT_TRUE(shows(picture(BMP_IDLE), perchPlace(a)));
     // Closed as a task bar closes it: the window manager is asked to.
     Window entry = desk.findClient("perchkin");
     ASSERT_NE(entry, 0u) << "not listed among the running applications";
@@ -140,7 +122,7 @@ TEST_F(Program, LosingTheServerEndsItQuicklyAndKeepsTheProfile) {
     const std::string profile = "[perchkin]\nPOS_RATIO=<14000000>\n";
     { std::ofstream(dir / "perchkin.ini") << profile; }
     launch();
-    ASSERT_TRUE(shows(picture(20), perchPlace(a)));
+    ASSERT_TRUE(shows(picture(BMP_IDLE), perchPlace(a)));
     desk.killServer();
     int code = waitExit(2000);
     EXPECT_NE(code, -1) << "still running a second after the server went";

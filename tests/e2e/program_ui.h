@@ -20,16 +20,6 @@ struct XWin {
 
 class ProgramUiTest : public ProgramTest {
   protected:
-    // Polls on the real clock until the condition holds, at most `ms`.
-    template <class F>
-    bool until(F cond, int ms = 12000) {
-        for (int waited = 0;; waited += 20) {
-            if (cond()) return true;
-            if (waited >= ms) return false;
-            poll(nullptr, 0, 20);
-        }
-    }
-
     // The program's undecorated windows shown on the screen: the character,
     // the balloon and the menus (window managers keep undecorated windows of
     // their own: panels, helpers, even frames).
@@ -178,7 +168,7 @@ class ProgramUiTest : public ProgramTest {
     std::pair<int, int> startPerched(Window term, std::vector<std::string> words = {}) {
         launch(words);
         auto place = perchPlace(term);
-        EXPECT_TRUE(shows(picture(20), place)) << mismatches(picture(20), place) << " pixels differ";
+        EXPECT_TRUE(shows(picture(BMP_IDLE), place)) << mismatches(picture(BMP_IDLE), place) << " pixels differ";
         return place;
     }
     // X button 3 on the character's chest: the popup menu comes up under the

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <ostream>
 
 namespace {
 
@@ -17,6 +18,9 @@ struct Target {
     const char* name;
     int (*run)(const uint8_t*, size_t);
 };
+
+// Case names print the target, not the bytes of the struct.
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
 
 class Replay : public testing::TestWithParam<Target> {};
 

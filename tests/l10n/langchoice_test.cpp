@@ -5,6 +5,7 @@
 #include "l10n/strings.h"
 #include "langdir.h"
 #include "text/utf8.h"
+#include "tests/support/program_state.h"
 
 #include <pm/dos.h>
 
@@ -31,7 +32,7 @@ class LangChoice : public ::testing::Test {
         }
     }
     void TearDown() override {
-        langShutdown();
+        resetProgramState();
         pmDosSetProcessCp(0);
         for (size_t i = 0; i < saved_.size(); ++i) {
             if (saved_[i])

@@ -8,6 +8,7 @@
 #include "text/unitext.h"
 
 #include "../l10n/langdir.h"
+#include "tests/support/program_state.h"
 
 #include <pm/dos.h>
 #include <pm/gpi.h>
@@ -58,7 +59,7 @@ class LanguageItems : public ::testing::Test {
         ASSERT_STREQ(uniFaceName, "DejaVu Sans"); // no CJK in it
     }
     void TearDown() override {
-        langShutdown();
+        resetProgramState();
         pmDosSetProcessCp(0);
         WinReleasePS(ps);
         WinDestroyWindow(owner);

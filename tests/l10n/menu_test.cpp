@@ -10,6 +10,7 @@
 #include "text/utf8.h"
 
 #include "../l10n/langdir.h"
+#include "tests/support/program_state.h"
 
 #include <pm/dos.h>
 #include <pm/gpi.h>
@@ -53,7 +54,7 @@ class MenuLocalise : public ::testing::Test {
         hmq = WinCreateMsgQueue(hab, 0);
         owner = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "owner", 0, 0, 0, 300, 60, NULLHANDLE,
                                 HWND_TOP, 1, nullptr, nullptr);
-        languageMenuBuilt = FALSE;
+        resetProgramState();
         setCodepage(850);
         dir.write("de.txt", "LANG_NAME=Deutsch\nLANG_ENGLISH=German\nMENU_EXIT=~Beenden\n");
         dir.write("en.txt", "LANG_ENGLISH=English\n");
@@ -61,7 +62,7 @@ class MenuLocalise : public ::testing::Test {
         std::strcpy(uniFaceName, "DejaVu Sans");
     }
     void TearDown() override {
-        langShutdown();
+        resetProgramState();
         pmDosSetProcessCp(0);
         WinDestroyWindow(owner);
         WinDestroyMsgQueue(hmq);

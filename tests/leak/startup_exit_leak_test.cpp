@@ -4,6 +4,7 @@
 #include "app/host.h"
 #include "app/startup.h"
 #include "shapewin/shapewin.h"
+#include "tests/support/program_state.h"
 
 #include <pm/virtual.h>
 #include <pm/win.h>
@@ -71,7 +72,7 @@ TEST(LeakCheck, StartUpToExitLeavesNoUnreachableMemory) {
     fs::create_directories(dir); // the language switches write a profile here
 
     pmUseVirtualDesktop(1024, 768);
-    fRegionClass = FALSE;
+    resetProgramState();
     editor = vdCreateForeign("Editor", 200, 150, 600, 400);
     for (const Step& s : script)
         vdAt(s.at, s.fn, s.ctx);

@@ -2,6 +2,7 @@
 #include "app/paths.h"
 #include "prf/atomic_file.h"
 #include "settings/profile.h"
+#include "tests/support/program_state.h"
 
 #include <pm/prf.h>
 
@@ -25,10 +26,7 @@ class Settings : public testing::Test {
         dir = tmpl;
         usePath(dir + "/perchkin.ini");
         std::snprintf(appName, sizeof appName, "perchkin");
-        posRatio = 20;
-        useMsg = 1;
-        useSnd = 0;
-        profileLang[0] = '\0';
+        resetProgramState();
     }
     void TearDown() override {
         pm::prf::setWriteFault(-1);

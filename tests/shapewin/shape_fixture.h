@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shapewin/shapewin.h"
+#include "tests/support/program_state.h"
 
 #include <pm/gpi.h>
 #include <pm/virtual.h>
@@ -95,7 +96,7 @@ class ShapeFixture : public ::testing::Test {
         pmUseVirtualDesktop(800, 600);
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
-        fRegionClass = FALSE; // a new session has no classes of its own yet
+        resetProgramState(); // a new session has no classes of its own yet
         ASSERT_TRUE(WinRegisterClass(hab, "ShapeWin", ShapeWinProc, 0, 4));
         ASSERT_TRUE(WinRegisterClass(hab, "Owner", ownerProc, 0, 4));
         hwndOwner = WinCreateWindow(HWND_DESKTOP, "Owner", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP,

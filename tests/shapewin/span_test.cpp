@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <ostream>
 
 namespace {
 
@@ -82,6 +83,9 @@ struct ShapeCase {
     std::vector<std::string> rows; // top row first
     std::vector<RECTL> expected;   // in the order found
 };
+
+// Case names print the shape's name, not the bytes of the struct.
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class Shapes : public ::testing::TestWithParam<ShapeCase> {};
 

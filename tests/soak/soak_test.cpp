@@ -16,6 +16,7 @@
 
 #include "core/core.h"
 #include "gpi/objects.h"
+#include "tests/support/program_state.h"
 
 #include <pm/virtual.h>
 #include <pm/win.h>
@@ -269,7 +270,7 @@ TEST(Soak, ADayOfVirtualTimeStaysFlat) {
     const fs::path dir = fs::temp_directory_path() / ("perchkin-soak-" + std::to_string(getpid()));
     fs::create_directories(dir);
     pmUseVirtualDesktop(1024, 768);
-    fRegionClass = FALSE;
+    resetProgramState();
     ULONG first = vdCreateForeign("Editor", 200, 150, 600, 400);
     soak.foreign.push_back(first);
     vdAt(

@@ -7,6 +7,7 @@
 #include "tests/l10n/langdir.h"
 #include "text/unitext.h"
 #include "text/utf8.h"
+#include "tests/support/program_state.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,7 @@ const std::string initialFace = uniFaceName;
 class FontChoice : public ::testing::Test {
   protected:
     void TearDown() override {
-        langShutdown();
-        std::strcpy(uniFaceName, "Times New Roman MT 30");
+        resetProgramState();
     }
     // One language "xx" made current, from the lines of its file.
     void useLanguage(const std::string& lines) {
