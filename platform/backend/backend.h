@@ -81,6 +81,11 @@ class Backend {
   public:
     virtual ~Backend() = default;
 
+    // Device pixels per logical pixel, along each axis. Every coordinate and
+    // surface here is in logical pixels; a backend over a denser display
+    // converts (backend/scale).
+    virtual int scale() { return 1; }
+
     virtual SIZEL screenSize() = 0;
 
     // Our top-level windows. A new window is hidden; the core presents

@@ -4,18 +4,27 @@
 #include <pm/virtual.h>
 #include <pm/win.h>
 
+#include "backend/scale/scale_choice.h"
+#include "backend/scale/scaled_backend.h"
 #include "common/png.h"
 #include "core/core.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace pm {
 namespace {
 std::shared_ptr<VirtualDesktop> theDesktop;
+std::shared_ptr<Backend> theBackend; // theDesktop, or theDesktop scaled
 
 VirtualDesktop* vd() {
     return theDesktop.get();
+}
+
+// Whether the window manager runs on the virtual desktop.
+bool managed() {
+    return core() && theBackend && core()->backend == theBackend;
 }
 
 } // namespace
@@ -23,14 +32,22 @@ VirtualDesktop* vd() {
 std::shared_ptr<VirtualDesktop> currentVirtualDesktop() {
     return theDesktop;
 }
+std::shared_ptr<Backend> currentVirtualBackend() {
+    return theBackend;
+}
 } // namespace pm
 
 using namespace pm;
 
 extern "C" void pmUseVirtualDesktop(LONG cx, LONG cy) {
+    pmUseScaledVirtualDesktop(cx, cy, 1);
+}
+extern "C" void pmUseScaledVirtualDesktop(LONG cx, LONG cy, LONG lScale) {
     theDesktop = std::make_shared<VirtualDesktop>(cx, cy);
+    theBackend = scaleBackend(theDesktop, int(std::clamp<LONG>(lScale, 1, kMaxScale)));
 }
 extern "C" void pmUseDisplay(void) {
+    theBackend.reset();
     theDesktop.reset();
 }
 extern "C" BOOL pmVirtualDesktopActive(void) {
@@ -44,7 +61,7 @@ extern "C" ULONG vdNow(void) {
 extern "C" void vdRunFor(ULONG ms) {
     if (!vd()) return;
     int64_t until = vd()->now() + ms;
-    if (core() && core()->backend.get() == vd()) {
+    if (managed()) {
         runUntil(until);
     }
     // Without a window manager (or after WM_QUIT) the clock still moves and
@@ -54,7 +71,7 @@ extern "C" void vdRunFor(ULONG ms) {
 }
 
 extern "C" void vdRunUntilIdle(void) {
-    if (core() && vd() && core()->backend.get() == vd()) runUntilIdle();
+    if (managed()) runUntilIdle();
 }
 
 extern "C" void vdAt(ULONG ms, VDACTION fn, void* ctx) {

@@ -11,7 +11,7 @@ namespace {
 // The virtual desktop when a test asked for it, otherwise the real display.
 // Null when no display can be used.
 std::shared_ptr<Backend> chooseBackend() {
-    if (auto vd = currentVirtualDesktop()) return vd;
+    if (auto vd = currentVirtualBackend()) return vd;
     return createX11Backend(); // null when no display can be opened
 }
 } // namespace

@@ -2,6 +2,9 @@
 #include "backend/x11/x11_backend.h"
 #include "backend/x11/x11_internal.h"
 
+#include "backend/scale/scale_choice.h"
+#include "backend/scale/scaled_backend.h"
+
 #include <X11/Xatom.h>
 
 #include <poll.h>
@@ -299,7 +302,10 @@ std::shared_ptr<Backend> createX11Backend() {
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
         sigaction(sig, &sa, nullptr);
-    return std::make_shared<x11::X11Backend>(dpy);
+    // The factor is read before the backend takes the connection over; the
+    // resource string belongs to the display and goes with it.
+    int factor = scaleFromEnvironment(XResourceManagerString(dpy));
+    return scaleBackend(std::make_shared<x11::X11Backend>(dpy), factor);
 }
 
 } // namespace pm

@@ -12,6 +12,11 @@ PM_EXTERN_C_BEGIN
 /* A fresh virtual desktop of cx by cy pixels with its clock at 0; every later
    WinInitialize uses it. pmUseDisplay returns to the real display. */
 void pmUseVirtualDesktop(LONG cx, LONG cy);
+/* The same for a denser screen: cx by cy device pixels, each of the program's
+   (logical) pixels shown as a block of lScale by lScale (1 to 3). Everything
+   below (scripted windows, input, pixels) is in device pixels; the window
+   manager sees the desktop in logical pixels. */
+void pmUseScaledVirtualDesktop(LONG cx, LONG cy, LONG lScale);
 void pmUseDisplay(void);
 BOOL pmVirtualDesktopActive(void);
 

@@ -1,0 +1,110 @@
+// The character on a desktop with twice the pixel density: it keeps its
+// logical size and place, is drawn as its own picture with every pixel a
+// 2 x 2 block, and is stroked and poked at the device pixels that show it.
+#include "host_fixture.h"
+
+#include "harness/harness.h"
+
+#include <vector>
+
+namespace {
+
+constexpr LONG X = 300, Y = 200; // where the character stands, logical
+
+// The host set-up of start-up on a virtual desktop of 1024 x 768 logical
+// pixels at `factor`, the character shown at (X, Y).
+class ScaledSession {
+  public:
+    explicit ScaledSession(int factor) {
+        pmUseScaledVirtualDesktop(1024 * factor, 768 * factor, factor);
+        hab = WinInitialize(0);
+        hmq = WinCreateMsgQueue(hab, 0);
+        std::strcpy(appName, "perchkin");
+        fRegionClass = FALSE;
+        perchTarget = perchActive = NULLHANDLE;
+        perchShown = FALSE;
+        fBalloonShown = FALSE;
+        animeMode = MODE_IDLE;
+        animeCount = 0;
+        nadeSkip = nadeLeft = funiLeft = psyuLeft = funiCount = 0;
+        headHeld = chestHeld = FALSE;
+        ok = loadPictures(hab) && createAll(hab);
+        // No ticks: the character stays where it is put, with no window to perch on.
+        if (ok) WinStopTimer(hab, hwndHost, ANIME_TIMER);
+        if (ok)
+            WinSetWindowPos(hwndHost, HWND_TOP, X, Y, 64, 120,
+                            SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW);
+        vdRunUntilIdle();
+    }
+    ~ScaledSession() {
+        destroyAll(hab);
+        freePictures();
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+        pmUseDisplay();
+    }
+    // The desktop's pixels from (x0, y0), cx by cy, device pixels.
+    static std::vector<uint32_t> shot(LONG x0, LONG y0, LONG cx, LONG cy) {
+        pm::Surface s = pm::currentVirtualDesktop()->composite();
+        std::vector<uint32_t> v;
+        for (LONG y = y0; y < y0 + cy; ++y)
+            for (LONG x = x0; x < x0 + cx; ++x)
+                v.push_back(s.at(x, y));
+        return v;
+    }
+    HAB hab = NULLHANDLE;
+    HMQ hmq = NULLHANDLE;
+    bool ok = false;
+};
+
+TEST(ScaledCharacter, IsTheSamePictureWithEveryPixelDoubled) {
+    std::vector<uint32_t> one;
+    {
+        ScaledSession s(1);
+        ASSERT_TRUE(s.ok);
+        one = ScaledSession::shot(X, Y, 64, 120);
+    }
+    ScaledSession s(2);
+    ASSERT_TRUE(s.ok);
+    SWP swp{};
+    WinQueryWindowPos(hwndCharacter, &swp);
+    EXPECT_EQ(swp.x, X);
+    EXPECT_EQ(swp.y, Y);
+    EXPECT_EQ(swp.cx, 64);
+    EXPECT_EQ(swp.cy, 120);
+    std::vector<uint32_t> two = ScaledSession::shot(2 * X, 2 * Y, 128, 240);
+    int wrong = 0;
+    for (LONG y = 0; y < 240; ++y)
+        for (LONG x = 0; x < 128; ++x)
+            wrong += two[size_t(y * 128 + x)] != one[size_t(y / 2 * 64 + x / 2)];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(vdWritePng("character-2x.png"));
+}
+
+TEST(ScaledCharacter, IsStrokedAndPokedAtTheDevicePixelsOfItsBands) {
+    ScaledSession s(2);
+    ASSERT_TRUE(s.ok);
+    struct Press {
+        LONG x, y; // device pixels
+        bool head, chest;
+    };
+    const Press presses[] = {
+        {2 * (X + 32), 2 * (Y + 92) + 1, false, false}, // just below the head band
+        {2 * (X + 32), 2 * (Y + 93), true, false},
+        {2 * (X + 32) + 1, 2 * (Y + 100) + 1, true, false},
+        {2 * (X + 32) + 1, 2 * (Y + 50) + 1, false, true},
+    };
+    for (const Press& p : presses) {
+        vdMovePointer(p.x, p.y);
+        vdPressButton(1);
+        vdRunUntilIdle();
+        EXPECT_EQ(headHeld != FALSE, p.head) << p.x << "," << p.y;
+        EXPECT_EQ(chestHeld != FALSE, p.chest) << p.x << "," << p.y;
+        EXPECT_EQ(vdCursorIsArrow() == FALSE, p.head || p.chest) << p.x << "," << p.y;
+        vdReleaseButton(1);
+        vdRunFor(1000); // the next press is no double click
+        EXPECT_FALSE(headHeld || chestHeld);
+    }
+}
+
+} // namespace
