@@ -78,13 +78,13 @@ void sendWmMessage(Display* d, Window w, const char* type, long a0, long a1 = 0,
 const std::vector<WindowManager>& windowManagers() {
     // Those that need a session bus get one of their own.
     static const std::vector<WindowManager> all = {
-        {"openbox", {"openbox", "--sm-disable"}, {}, false},
-        {"openbox-xcompmgr", {"openbox", "--sm-disable"}, {"xcompmgr", "-c"}, true},
-        {"icewm", {"icewm"}, {}, false},
+        {"openbox", {"openbox", "--sm-disable"}, {}, false, {}},
+        {"openbox-xcompmgr", {"openbox", "--sm-disable"}, {"xcompmgr", "-c"}, true, {}},
+        {"icewm", {"icewm"}, {}, false, {}},
         {"fluxbox", {"fluxbox"}, {}, false, {"fbsetbg"}},
-        {"xfwm4", {"dbus-run-session", "xfwm4", "--compositor=on"}, {}, true},
-        {"metacity", {"metacity", "--sm-disable", "--composite"}, {}, true},
-        {"mutter", {"dbus-run-session", "mutter", "--x11", "--replace"}, {}, true},
+        {"xfwm4", {"dbus-run-session", "xfwm4", "--compositor=on"}, {}, true, {}},
+        {"metacity", {"metacity", "--sm-disable", "--composite"}, {}, true, {}},
+        {"mutter", {"dbus-run-session", "mutter", "--x11", "--replace"}, {}, true, {}},
     };
     return all;
 }

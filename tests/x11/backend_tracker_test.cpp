@@ -95,7 +95,9 @@ TEST_F(X11Backend, TheRootNamedAsActiveIsNoWindowAndFollowingGoesOn) {
         pm::X11Stats before = pm::x11Stats();
         ASSERT_TRUE(desk->moveFrame(termA, x, 300));
         EXPECT_TRUE(pumpUntil([&] { return activeIs(termA); })) << "not followed to " << x;
-        if (x == 60) EXPECT_EQ(pm::x11Stats().roundTrips, before.roundTrips) << "followed by asking";
+        if (x == 60) {
+            EXPECT_EQ(pm::x11Stats().roundTrips, before.roundTrips) << "followed by asking";
+        }
     }
 }
 
