@@ -11,9 +11,13 @@
 namespace pm {
 
 // Pixels are 0x00RRGGBB, row 0 at the bottom (PM's origin is lower-left).
+// cx and cy count device pixels; on a dense display a surface holds `scale`
+// device pixels per logical pixel along each axis, and the graphics layer
+// draws into it at that resolution.
 struct Surface {
     LONG cx = 0;
     LONG cy = 0;
+    int scale = 1;
     std::vector<uint32_t> px;
 
     Surface() = default;
@@ -28,6 +32,13 @@ struct Surface {
         cy = h > 0 ? h : 0;
         px.assign(size_t(cx) * size_t(cy), fill);
     }
+    // A surface of w x h logical pixels at `factor` device pixels each way.
+    void resizeLogical(LONG w, LONG h, int factor, uint32_t fill = 0) {
+        scale = factor > 1 ? factor : 1;
+        resize(w > 0 ? w * scale : 0, h > 0 ? h * scale : 0, fill);
+    }
+    LONG logicalCx() const { return cx / scale; }
+    LONG logicalCy() const { return cy / scale; }
 };
 
 } // namespace pm

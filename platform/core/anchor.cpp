@@ -3,6 +3,8 @@
 // whatever windows are left.
 #include "core/core.h"
 
+#include "gpi/gpi_platform.h"
+
 namespace pm {
 namespace {
 std::unique_ptr<Core> theCore;
@@ -23,6 +25,8 @@ HAB coreStart(std::shared_ptr<Backend> backend) {
     }
     theCore = std::make_unique<Core>();
     theCore->backend = std::move(backend);
+    // Bitmaps made for drawing get the display's density, like windows.
+    gpiSetDisplayScale(theCore->backend ? theCore->backend->scale() : 1);
     registerSystemClasses();
     createSystemPointers();
     theCore->hab = anchors.add(std::make_unique<AnchorTag>());
@@ -43,6 +47,7 @@ void coreStop() {
         c->backend->setCursor(nullptr);
     }
     theCore.reset();
+    gpiSetDisplayScale(1);
 }
 } // namespace pm
 

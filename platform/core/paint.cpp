@@ -89,7 +89,7 @@ bool takePaint(QMSG& q, HWND hwndFilter, ULONG first, ULONG last) {
 
 void presentWindowRect(Window* top, const RECTL& surfaceRect) {
     if (!top || !top->native || !top->shownOnDisplay) return;
-    RECTL r = intersect(surfaceRect, RECTL{0, 0, top->surface.cx, top->surface.cy});
+    RECTL r = intersect(surfaceRect, RECTL{0, 0, top->surface.logicalCx(), top->surface.logicalCy()});
     if (emptyRect(r)) return;
     core()->backend->present(top->native, top->surface, r);
 }

@@ -30,7 +30,7 @@ bool surfaceGeometry(Window* w, Window*& top, POINTL& origin, RECTL& visible) {
         visible = intersect(visible,
                             RECTL{ao.x - t.x, ao.y - t.y, ao.x - t.x + a->cx, ao.y - t.y + a->cy});
     }
-    visible = intersect(visible, RECTL{0, 0, top->surface.cx, top->surface.cy});
+    visible = intersect(visible, RECTL{0, 0, top->surface.logicalCx(), top->surface.logicalCy()});
     return true;
 }
 

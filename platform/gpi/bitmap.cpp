@@ -5,6 +5,7 @@
 
 #include "common/error.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pm {
@@ -12,6 +13,9 @@ namespace {
 
 // Bitmaps larger than this many pels are refused rather than allocated.
 constexpr uint64_t kMaxPels = 1u << 26;
+
+// Device pixels per logical pixel of the display that bitmaps are drawn for.
+int displayScale = 1;
 
 bool validFormat(USHORT bitCount, USHORT planes) {
     return planes == 1 && (bitCount == 1 || bitCount == 8 || bitCount == 24 || bitCount == 32);
@@ -106,6 +110,23 @@ void decodeLine(Surface& s, LONG row, USHORT bitCount, const BYTE* in, const BIT
     }
 }
 
+// Callers read and write a bitmap by logical pel: a pel of a dense bitmap
+// reads as the first device pixel of its block and writes the whole block.
+Surface logicalRow(const Surface& s, LONG row) {
+    Surface out(s.logicalCx(), 1);
+    const LONG f = s.scale;
+    for (LONG x = 0; x < out.cx; ++x)
+        out.at(x, 0) = s.at(x * f, row * f);
+    return out;
+}
+
+void storeLogicalRow(Surface& s, LONG row, const Surface& line) {
+    const LONG f = s.scale;
+    for (LONG x = 0; x < s.logicalCx() && x < line.cx; ++x)
+        for (LONG dy = 0; dy < f; ++dy)
+            std::fill_n(&s.at(x * f, row * f + dy), f, line.at(x, 0));
+}
+
 // The bitmap selected into a memory presentation space.
 Bitmap* selectedBitmap(HPS hps) {
     PresSpace* ps = lookupPS(hps);
@@ -116,6 +137,10 @@ Bitmap* selectedBitmap(HPS hps) {
 }
 
 } // namespace
+
+void gpiSetDisplayScale(int factor) {
+    displayScale = std::clamp(factor, 1, 8);
+}
 
 BYTE paletteIndex8(uint32_t rgb) {
     // 3 bits red, 3 bits green, 2 bits blue.
@@ -154,16 +179,20 @@ HBITMAP GpiCreateBitmap(HPS hps, const BITMAPINFOHEADER2* pbmpNew, ULONG flOptio
     if (!lookupPS(hps)) return NULLHANDLE;
     ULONG cx, cy;
     USHORT planes, bitCount;
+    // A bitmap made with its pels holds an image, kept pel for pel; an empty
+    // one is a canvas for drawing, at the display's density.
+    const bool image = (flOptions & CBM_INIT) && pbInitData;
+    const int f = image ? 1 : displayScale;
     if (!readHeader(pbmpNew, cx, cy, planes, bitCount) || !validFormat(bitCount, planes) ||
-        cx == 0 || cy == 0 || uint64_t(cx) * cy > kMaxPels) {
+        cx == 0 || cy == 0 || uint64_t(cx) * cy * uint64_t(f * f) > kMaxPels) {
         setLastError(PMERR_INV_INFO_TABLE);
         return NULLHANDLE;
     }
     auto bm = std::make_unique<Bitmap>();
-    bm->pixels.resize(LONG(cx), LONG(cy), 0);
+    bm->pixels.resizeLogical(LONG(cx), LONG(cy), f, 0);
     bm->bitCount = bitCount;
     bm->planes = planes;
-    if ((flOptions & CBM_INIT) && pbInitData) {
+    if (image) {
         ULONG icx, icy;
         USHORT iplanes, ibits;
         if (!readHeader(pbmiInfoTable, icx, icy, iplanes, ibits) || !validFormat(ibits, iplanes)) {
@@ -227,8 +256,8 @@ BOOL GpiQueryBitmapInfoHeader(HBITMAP hbm, PBITMAPINFOHEADER2 pbmpData) {
     }
     BITMAPINFOHEADER2 h{};
     h.cbFix = pbmpData->cbFix < sizeof h ? pbmpData->cbFix : ULONG(sizeof h);
-    h.cx = ULONG(bm->pixels.cx);
-    h.cy = ULONG(bm->pixels.cy);
+    h.cx = ULONG(bm->pixels.logicalCx());
+    h.cy = ULONG(bm->pixels.logicalCy());
     h.cPlanes = bm->planes;
     h.cBitCount = bm->bitCount;
     std::memcpy(pbmpData, &h, h.cbFix);
@@ -251,13 +280,19 @@ LONG GpiQueryBitmapBits(HPS hps, LONG lScanStart, LONG lScans, PBYTE pbBuffer,
     }
     const Surface& s = bm->pixels;
     // The lines come in the bitmap's own width, whatever the caller's header says.
-    pbmiInfoTable->cx = ULONG(s.cx);
-    pbmiInfoTable->cy = ULONG(s.cy);
+    const LONG cxs = s.logicalCx(), cys = s.logicalCy();
+    pbmiInfoTable->cx = ULONG(cxs);
+    pbmiInfoTable->cy = ULONG(cys);
     writeColorTable(pbmiInfoTable, bitCount);
-    size_t line = scanLineBytes(ULONG(s.cx), bitCount, 1);
+    size_t line = scanLineBytes(ULONG(cxs), bitCount, 1);
     LONG n = 0;
-    for (LONG row = lScanStart; n < lScans && row < s.cy; ++row, ++n)
-        encodeLine(s, row, bitCount, pbBuffer + line * size_t(n), line);
+    for (LONG row = lScanStart; n < lScans && row < cys; ++row, ++n) {
+        BYTE* out = pbBuffer + line * size_t(n);
+        if (s.scale == 1)
+            encodeLine(s, row, bitCount, out, line);
+        else
+            encodeLine(logicalRow(s, row), 0, bitCount, out, line);
+    }
     return n;
 }
 
@@ -280,10 +315,9 @@ LONG GpiSetBitmapBits(HPS hps, LONG lScanStart, LONG lScans, const BYTE* pbBuffe
     size_t line = scanLineBytes(cx, bitCount, 1);
     Surface row(LONG(cx), 1);
     LONG n = 0;
-    for (LONG y = lScanStart; n < lScans && y < s.cy; ++y, ++n) {
+    for (LONG y = lScanStart; n < lScans && y < s.logicalCy(); ++y, ++n) {
         decodeLine(row, 0, bitCount, pbBuffer + line * size_t(n), pbmiInfoTable);
-        for (LONG x = 0; x < s.cx && x < row.cx; ++x)
-            s.at(x, y) = row.at(x, 0);
+        storeLogicalRow(s, y, row);
     }
     return n;
 }

@@ -55,13 +55,20 @@ Rect64 normalised(POINTL a, POINTL b) {
             std::max<int64_t>(a.y, b.y)};
 }
 
-// Copies src (a rectangle of `from`, in its pel coordinates) onto dst (a
+Rect64 scaled(Rect64 r, int64_t f) {
+    return {r.x0 * f, r.y0 * f, r.x1 * f, r.y1 * f};
+}
+
+// Copies src (a rectangle of `from`, in its device pixels) onto dst (a
 // rectangle of the target, in the target's PS coordinates). Equal sizes copy
-// 1:1; others stretch by nearest pel. Source pels outside `from` are left out.
+// 1:1; others stretch by nearest pel, which also enlarges a bitmap of
+// logical pels onto a denser surface by whole blocks. Source pels outside
+// `from` are left out.
 LONG blit(PresSpace& ps, const Surface* from, const RECTL* fromClip, Rect64 dst, Rect64 src,
           uint32_t rop) {
     DrawTarget t = drawTarget(ps);
     if (t.empty()) return GPI_OK;
+    dst = scaled(dst, t.scale);
     int64_t dw = dst.x1 - dst.x0, dh = dst.y1 - dst.y0, sw = src.x1 - src.x0, sh = src.y1 - src.y0;
     if (dw <= 0 || dh <= 0) return GPI_OK;
     if (from && (sw <= 0 || sh <= 0)) return GPI_OK;
@@ -154,6 +161,7 @@ LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, const POINTL* aptlPoin
         return GPI_ERROR;
     }
     // Source points are in the source PS's coordinates.
+    src = scaled(src, s.scale);
     src.x0 += s.origin.x, src.x1 += s.origin.x, src.y0 += s.origin.y, src.y1 += s.origin.y;
     return blit(*target, s.surface, &s.clip, dst, src, rop);
 }
@@ -170,5 +178,5 @@ LONG GpiWCBitBlt(HPS hpsTarget, HBITMAP hbmSource, LONG lCount, const POINTL* ap
         setLastError(PMERR_INV_LENGTH_OR_COUNT);
         return GPI_ERROR;
     }
-    return blit(*target, &bm->pixels, nullptr, dst, src, rop);
+    return blit(*target, &bm->pixels, nullptr, dst, scaled(src, bm->pixels.scale), rop);
 }

@@ -38,14 +38,23 @@ Bitmap* lookupBitmap(HBITMAP hbm) {
 DrawTarget drawTarget(const PresSpace& ps) {
     DrawTarget t;
     if (ps.surface) {
+        // The window's origin and clip come in logical pixels.
+        const int f = ps.surface->scale;
+        auto device = [f](LONG v, LONG lo, LONG hi) {
+            return LONG(std::clamp<int64_t>(int64_t(v) * f, lo, hi));
+        };
         t.surface = ps.surface;
-        t.origin = ps.origin;
-        t.clip.xLeft = std::max<LONG>(ps.clip.xLeft, 0);
-        t.clip.yBottom = std::max<LONG>(ps.clip.yBottom, 0);
-        t.clip.xRight = std::min<LONG>(ps.clip.xRight, ps.surface->cx);
-        t.clip.yTop = std::min<LONG>(ps.clip.yTop, ps.surface->cy);
+        t.scale = f;
+        t.fine = true;
+        t.origin = POINTL{device(ps.origin.x, INT32_MIN, INT32_MAX),
+                          device(ps.origin.y, INT32_MIN, INT32_MAX)};
+        t.clip.xLeft = device(ps.clip.xLeft, 0, ps.surface->cx);
+        t.clip.yBottom = device(ps.clip.yBottom, 0, ps.surface->cy);
+        t.clip.xRight = device(ps.clip.xRight, 0, ps.surface->cx);
+        t.clip.yTop = device(ps.clip.yTop, 0, ps.surface->cy);
     } else if (Bitmap* bm = bitmapTable().get(ps.bitmap)) {
         t.surface = &bm->pixels;
+        t.scale = bm->pixels.scale;
         t.clip = {0, 0, bm->pixels.cx, bm->pixels.cy};
     }
     return t;

@@ -10,66 +10,75 @@
 
 namespace pm {
 
-void fillSurfaceRect(const DrawTarget& t, LONG x0, LONG y0, LONG x1, LONG y1, uint32_t rgb) {
+void fillSurfaceRect(const DrawTarget& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                     uint32_t rgb) {
     if (t.empty()) return;
-    x0 = std::max(x0, t.clip.xLeft);
-    y0 = std::max(y0, t.clip.yBottom);
-    x1 = std::min(x1, t.clip.xRight);
-    y1 = std::min(y1, t.clip.yTop);
-    for (LONG y = y0; y < y1; ++y)
-        std::fill_n(&t.surface->at(x0, y), std::max<LONG>(x1 - x0, 0), rgb);
+    x0 = std::max<int64_t>(x0, t.clip.xLeft);
+    y0 = std::max<int64_t>(y0, t.clip.yBottom);
+    x1 = std::min<int64_t>(x1, t.clip.xRight);
+    y1 = std::min<int64_t>(y1, t.clip.yTop);
+    for (int64_t y = y0; y < y1; ++y)
+        std::fill_n(&t.surface->at(LONG(x0), LONG(y)), std::max<int64_t>(x1 - x0, 0), rgb);
 }
 
 BOOL gpiFillRect(HPS hps, const RECTL& rcl, LONG color) {
     PresSpace* ps = lookupPS(hps);
     if (!ps) return FALSE;
     DrawTarget t = drawTarget(*ps);
-    // 64-bit sums so that extreme rectangles cannot overflow.
-    auto clampAdd = [](LONG a, LONG b) {
-        int64_t v = int64_t(a) + b;
-        return LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-    };
-    fillSurfaceRect(t, clampAdd(rcl.xLeft, t.origin.x), clampAdd(rcl.yBottom, t.origin.y),
-                    clampAdd(rcl.xRight, t.origin.x), clampAdd(rcl.yTop, t.origin.y),
-                    resolvePSColor(*ps, color));
+    fillSurfaceRect(t, t.deviceX(rcl.xLeft), t.deviceY(rcl.yBottom), t.deviceX(rcl.xRight),
+                    t.deviceY(rcl.yTop), resolvePSColor(*ps, color));
     return TRUE;
 }
 
 namespace {
 
-void plot(const DrawTarget& t, int64_t x, int64_t y, uint32_t rgb) {
-    if (x >= t.clip.xLeft && x < t.clip.xRight && y >= t.clip.yBottom && y < t.clip.yTop)
-        t.surface->at(LONG(x), LONG(y)) = rgb;
+int64_t floorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// Both end points included. Steps along the major axis and rounds the minor
-// one; only the steps whose major coordinate lies inside the clip are taken,
-// so a line from far away costs no more than one across the clip.
+// A square pen of `pen` device pixels with its lower-left corner at (x, y).
+void plot(const DrawTarget& t, int64_t x, int64_t y, int pen, uint32_t rgb) {
+    if (pen == 1) {
+        if (x >= t.clip.xLeft && x < t.clip.xRight && y >= t.clip.yBottom && y < t.clip.yTop)
+            t.surface->at(LONG(x), LONG(y)) = rgb;
+        return;
+    }
+    fillSurfaceRect(t, x, y, x + pen, y + pen, rgb);
+}
+
+// Both end points included, in device pixels. Steps `unit` device pixels at
+// a time along the major axis (1 on a window, whole PS units on a bitmap)
+// and rounds the minor one to a unit; a pen as wide as a PS unit marks each
+// step. Only the steps whose pen meets the clip along the major axis are
+// taken, so a line from far away costs no more than one across the clip.
 void drawLine(const DrawTarget& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t rgb) {
-    int64_t dx = x1 - x0, dy = y1 - y0;
+    const int pen = t.scale, unit = t.fine ? 1 : t.scale;
+    int64_t dx = (x1 - x0) / unit, dy = (y1 - y0) / unit;
     bool xMajor = std::llabs(dx) >= std::llabs(dy);
     int64_t n = xMajor ? std::llabs(dx) : std::llabs(dy);
     if (n == 0) {
-        plot(t, x0, y0, rgb);
+        plot(t, x0, y0, pen, rgb);
         return;
     }
     int64_t m0 = xMajor ? x0 : y0, dm = xMajor ? dx : dy, dn = xMajor ? dy : dx;
-    int64_t lo = xMajor ? t.clip.xLeft : t.clip.yBottom,
+    int64_t lo = (xMajor ? t.clip.xLeft : t.clip.yBottom) - (pen - 1),
             hi = (xMajor ? t.clip.xRight : t.clip.yTop) - 1;
     int sm = dm > 0 ? 1 : -1;
-    // Steps i with lo <= m0 + sm * i <= hi.
-    int64_t first = sm > 0 ? lo - m0 : m0 - hi, last = sm > 0 ? hi - m0 : m0 - lo;
+    // Steps i with lo <= m0 + sm * unit * i <= hi.
+    int64_t first = sm > 0 ? -floorDiv(m0 - lo, unit) : -floorDiv(hi - m0, unit);
+    int64_t last = sm > 0 ? floorDiv(hi - m0, unit) : floorDiv(m0 - lo, unit);
     first = std::max<int64_t>(first, 0);
     last = std::min<int64_t>(last, n);
     for (int64_t i = first; i <= last; ++i) {
         // Minor offset dn * i / n rounded half away from zero, in 128 bits.
         __int128 num = __int128(dn) * i * 2;
         __int128 q = num >= 0 ? (num + n) / (2 * n) : -((-num + n) / (2 * n));
-        int64_t major = m0 + sm * i, minor = (xMajor ? y0 : x0) + int64_t(q);
+        int64_t major = m0 + sm * unit * i, minor = (xMajor ? y0 : x0) + unit * int64_t(q);
         if (xMajor)
-            plot(t, major, minor, rgb);
+            plot(t, major, minor, pen, rgb);
         else
-            plot(t, minor, major, rgb);
+            plot(t, minor, major, pen, rgb);
     }
 }
 
@@ -120,9 +129,8 @@ LONG GpiLine(HPS hps, const POINTL* pptlEndPoint) {
     if (!ps || !pptlEndPoint) return GPI_ERROR;
     DrawTarget t = drawTarget(*ps);
     if (!t.empty())
-        drawLine(t, int64_t(ps->pos.x) + t.origin.x, int64_t(ps->pos.y) + t.origin.y,
-                 int64_t(pptlEndPoint->x) + t.origin.x, int64_t(pptlEndPoint->y) + t.origin.y,
-                 resolvePSColor(*ps, ps->color));
+        drawLine(t, t.deviceX(ps->pos.x), t.deviceY(ps->pos.y), t.deviceX(pptlEndPoint->x),
+                 t.deviceY(pptlEndPoint->y), resolvePSColor(*ps, ps->color));
     ps->pos = *pptlEndPoint;
     return GPI_OK;
 }
@@ -136,33 +144,36 @@ LONG GpiBox(HPS hps, LONG lControl, const POINTL* pptlPoint, LONG lHRound, LONG 
     }
     DrawTarget t = drawTarget(*ps);
     if (t.empty()) return GPI_OK;
-    // Both corners are part of the box; work in 64 bits so far-away corners
-    // cannot overflow, then clip.
-    int64_t x0 = int64_t(std::min(ps->pos.x, pptlPoint->x)) + t.origin.x;
-    int64_t x1 = int64_t(std::max(ps->pos.x, pptlPoint->x)) + t.origin.x;
-    int64_t y0 = int64_t(std::min(ps->pos.y, pptlPoint->y)) + t.origin.y;
-    int64_t y1 = int64_t(std::max(ps->pos.y, pptlPoint->y)) + t.origin.y;
+    // The box is worked out in cells: device pixels on a window, whole PS
+    // units on a bitmap; k cells make a PS unit, and an outline is k cells
+    // wide. Both corners are part of the box; 64 bits so that far-away
+    // corners cannot overflow, then clipped.
+    const int64_t unit = t.fine ? 1 : t.scale, k = t.scale / unit;
+    int64_t x0 = t.deviceX(std::min(ps->pos.x, pptlPoint->x)) / unit;
+    int64_t x1 = t.deviceX(std::max(ps->pos.x, pptlPoint->x)) / unit + k - 1;
+    int64_t y0 = t.deviceY(std::min(ps->pos.y, pptlPoint->y)) / unit;
+    int64_t y1 = t.deviceY(std::max(ps->pos.y, pptlPoint->y)) / unit + k - 1;
     int64_t w = x1 - x0 + 1, h = y1 - y0 + 1;
     // The rounding values are the full axes of the corner ellipse.
-    double a = std::clamp<double>(std::abs(double(lHRound)) / 2, 0, double(w) / 2);
-    double b = std::clamp<double>(std::abs(double(lVRound)) / 2, 0, double(h) / 2);
+    double a = std::clamp<double>(std::abs(double(lHRound)) * double(k) / 2, 0, double(w) / 2);
+    double b = std::clamp<double>(std::abs(double(lVRound)) * double(k) / 2, 0, double(h) / 2);
     if (a == 0 || b == 0) a = b = 0;
-    LONG cx0 = LONG(std::max<int64_t>(x0, t.clip.xLeft)),
-         cx1 = LONG(std::min<int64_t>(x1 + 1, t.clip.xRight));
-    LONG cy0 = LONG(std::max<int64_t>(y0, t.clip.yBottom)),
-         cy1 = LONG(std::min<int64_t>(y1 + 1, t.clip.yTop));
+    int64_t cx0 = std::max<int64_t>(x0, floorDiv(t.clip.xLeft, unit)),
+            cx1 = std::min<int64_t>(x1 + 1, floorDiv(t.clip.xRight + unit - 1, unit));
+    int64_t cy0 = std::max<int64_t>(y0, floorDiv(t.clip.yBottom, unit)),
+            cy1 = std::min<int64_t>(y1 + 1, floorDiv(t.clip.yTop + unit - 1, unit));
     uint32_t rgb = resolvePSColor(*ps, ps->color);
     bool fill = lControl != DRO_OUTLINE;
     auto inside = [&](int64_t x, int64_t y) {
         if (x < x0 || x > x1 || y < y0 || y > y1) return false;
         return insideRounded(double(x - x0), double(y - y0), double(w), double(h), a, b);
     };
-    for (LONG y = cy0; y < cy1; ++y)
-        for (LONG x = cx0; x < cx1; ++x) {
+    for (int64_t y = cy0; y < cy1; ++y)
+        for (int64_t x = cx0; x < cx1; ++x) {
             if (!inside(x, y)) continue;
             bool edge =
-                !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-            if (fill || edge) t.surface->at(x, y) = rgb;
+                !inside(x - k, y) || !inside(x + k, y) || !inside(x, y - k) || !inside(x, y + k);
+            if (fill || edge) plot(t, x * unit, y * unit, int(unit), rgb);
         }
     return GPI_OK;
 }
@@ -172,16 +183,17 @@ LONG GpiSetPel(HPS hps, const POINTL* pptlPoint) {
     if (!ps || !pptlPoint) return GPI_ERROR;
     DrawTarget t = drawTarget(*ps);
     if (!t.empty())
-        plot(t, int64_t(pptlPoint->x) + t.origin.x, int64_t(pptlPoint->y) + t.origin.y,
+        plot(t, t.deviceX(pptlPoint->x), t.deviceY(pptlPoint->y), t.scale,
              resolvePSColor(*ps, ps->color));
     return GPI_OK;
 }
 
+// A PS unit on a dense surface reads as the first device pixel of its block.
 LONG GpiQueryPel(HPS hps, const POINTL* pptlPoint) {
     PresSpace* ps = lookupPS(hps);
     if (!ps || !pptlPoint) return CLR_ERROR;
     DrawTarget t = drawTarget(*ps);
-    int64_t x = int64_t(pptlPoint->x) + t.origin.x, y = int64_t(pptlPoint->y) + t.origin.y;
+    int64_t x = t.deviceX(pptlPoint->x), y = t.deviceY(pptlPoint->y);
     if (t.empty() || x < t.clip.xLeft || x >= t.clip.xRight || y < t.clip.yBottom ||
         y >= t.clip.yTop) {
         setLastError(PMERR_INV_PARAMETER_GPI);

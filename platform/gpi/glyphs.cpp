@@ -124,7 +124,7 @@ void drawText(const DrawTarget& t, LONG x, LONG y, const TextLayout& layout, con
     if (t.empty()) return;
     for (const PlacedGlyph& pg : layout.glyphs) {
         const Glyph& g = glyph(*pg.file, spec.width, spec.height, pg.index);
-        int64_t gx = int64_t(x) + ((pg.x + 32) >> 6) + g.left;
+        int64_t gx = int64_t(x) + ((pg.x * t.scale + 32) >> 6) + g.left;
         int64_t gy = int64_t(y) + g.top; // top row of the image, y upwards
         for (int r = 0; r < g.rows; ++r) {
             int64_t py = gy - 1 - r;

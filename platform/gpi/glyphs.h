@@ -41,8 +41,10 @@ struct FontMetricsPels {
 TextLayout layoutText(const FontSpec& spec, const std::u32string& text);
 FontMetricsPels fontMetrics(const FontSpec& spec);
 
-// Draws a laid-out text with its baseline start at (x, y) in surface
-// coordinates, clipped to the target.
+// Draws a laid-out text with its baseline start at (x, y) in device pixels
+// of the surface, clipped to the target. The glyphs' images come from `spec`
+// (the font at the device size); their pen positions are the layout's times
+// the target's scale.
 void drawText(const DrawTarget& t, LONG x, LONG y, const TextLayout& layout, const FontSpec& spec,
               uint32_t rgb);
 

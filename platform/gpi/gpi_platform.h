@@ -21,6 +21,10 @@ namespace pm {
 HPS gpiCreateSurfacePS(Surface* target, POINTL origin, const RECTL& clip);
 BOOL gpiDestroySurfacePS(HPS hps);
 
+// Device pixels per logical pixel of the display: bitmaps made empty for
+// drawing (GpiCreateBitmap without pels) get this density, as windows do.
+void gpiSetDisplayScale(int factor);
+
 // The pixels of a bitmap, or null for a bad handle.
 const Surface* gpiBitmapPixels(HBITMAP hbm);
 

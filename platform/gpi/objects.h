@@ -62,15 +62,23 @@ PresSpace* lookupPS(HPS hps);
 Bitmap* lookupBitmap(HBITMAP hbm);
 
 // Where a presentation space draws: the target pixels, the offset from PS to
-// surface coordinates and the clip in surface coordinates. surface is null
-// when nothing is selected.
+// surface coordinates and the clip, both in the surface's device pixels, and
+// the device pixels one PS unit spans. surface is null when nothing is
+// selected. On a window lines and boxes are drawn at device resolution
+// (`fine`); on a bitmap they keep to whole PS units, because programs read
+// bitmaps back by the unit (a shape's mask must match what was drawn).
 struct DrawTarget {
     Surface* surface = nullptr;
     POINTL origin{0, 0};
     RECTL clip{0, 0, 0, 0};
+    int scale = 1;
+    bool fine = false;
     bool empty() const {
         return !surface || clip.xLeft >= clip.xRight || clip.yBottom >= clip.yTop;
     }
+    // A PS coordinate on the surface, in 64 bits so that no value can overflow.
+    int64_t deviceX(int64_t x) const { return x * scale + origin.x; }
+    int64_t deviceY(int64_t y) const { return y * scale + origin.y; }
 };
 DrawTarget drawTarget(const PresSpace& ps);
 
@@ -87,7 +95,8 @@ uint32_t paletteColor8(BYTE index);
 // Width in bytes of one scan line: padded to 32 bits, times the planes.
 size_t scanLineBytes(ULONG cx, USHORT bitCount, USHORT planes);
 
-// Fills [x0, x1) x [y0, y1) of a target (surface coordinates), clipped.
-void fillSurfaceRect(const DrawTarget& t, LONG x0, LONG y0, LONG x1, LONG y1, uint32_t rgb);
+// Fills [x0, x1) x [y0, y1) of a target (device pixels of the surface), clipped.
+void fillSurfaceRect(const DrawTarget& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+                     uint32_t rgb);
 
 } // namespace pm

@@ -64,13 +64,19 @@ void copyName(CHAR (&dst)[FACESIZE], const std::string& src) {
     std::memcpy(dst, src.data(), std::min<size_t>(src.size(), FACESIZE - 1));
 }
 
+// Text keeps its logical layout, so that it measures the same at every
+// density; on a dense surface each glyph is rasterised at the device size
+// and placed at its logical pen position times the scale.
 LONG drawAt(PresSpace& ps, LONG x, LONG y, const std::u32string& text, const FontSpec& spec,
             uint32_t rgb) {
     TextLayout layout = layoutText(spec, text);
     DrawTarget t = drawTarget(ps);
-    drawText(t, LONG(std::clamp<int64_t>(int64_t(x) + t.origin.x, INT32_MIN / 2, INT32_MAX / 2)),
-             LONG(std::clamp<int64_t>(int64_t(y) + t.origin.y, INT32_MIN / 2, INT32_MAX / 2)),
-             layout, spec, rgb);
+    FontSpec device = spec;
+    device.width = std::min<FT_UInt>(spec.width * FT_UInt(t.scale), kMaxEm * 8);
+    device.height = std::min<FT_UInt>(spec.height * FT_UInt(t.scale), kMaxEm * 8);
+    drawText(t, LONG(std::clamp<int64_t>(t.deviceX(x), INT32_MIN / 2, INT32_MAX / 2)),
+             LONG(std::clamp<int64_t>(t.deviceY(y), INT32_MIN / 2, INT32_MAX / 2)), layout,
+             device, rgb);
     return layout.width();
 }
 

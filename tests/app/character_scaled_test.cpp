@@ -4,7 +4,12 @@
 #include "host_fixture.h"
 
 #include "harness/harness.h"
+#include "settings/dialogs.h"
+#include "settings/unilabel.h"
 
+#include <pm/dlg.h>
+
+#include <functional>
 #include <vector>
 
 namespace {
@@ -51,6 +56,18 @@ class ScaledSession {
             for (LONG x = x0; x < x0 + cx; ++x)
                 v.push_back(s.at(x, y));
         return v;
+    }
+    // Where a window is, logical pixels; the balloon stands for its pieces.
+    static SWP placeOf(HWND hwnd) {
+        SWP swp{};
+        WinQueryWindowPos(hwnd, &swp);
+        if (hwnd == hwndBalloon) swp.cx = BALLOON_CX, swp.cy = BALLOON_CY;
+        return swp;
+    }
+    // A window's pixels as the desktop shows them, device pixels.
+    static std::vector<uint32_t> shotOf(HWND hwnd, int factor) {
+        SWP swp = placeOf(hwnd);
+        return shot(swp.x * factor, swp.y * factor, swp.cx * factor, swp.cy * factor);
     }
     HAB hab = NULLHANDLE;
     HMQ hmq = NULLHANDLE;
@@ -104,6 +121,99 @@ TEST(ScaledCharacter, IsStrokedAndPokedAtTheDevicePixelsOfItsBands) {
         vdReleaseButton(1);
         vdRunFor(1000); // the next press is no double click
         EXPECT_FALSE(headHeld || chestHeld);
+    }
+}
+
+// A window's logical size and its pixels as the desktop shows them.
+struct Taken {
+    LONG cx = 0, cy = 0;
+    std::vector<uint32_t> px;
+};
+Taken take(HWND hwnd, int factor) {
+    SWP swp = ScaledSession::placeOf(hwnd);
+    return Taken{swp.cx, swp.cy, ScaledSession::shotOf(hwnd, factor)};
+}
+
+// Balloon, menu and dialog text at 2x is rasterised at the device size: the
+// window is its 1x picture doubled except at the edges of glyphs.
+TEST(ScaledCharacter, TextIsRasterisedAtTheDeviceSize) {
+    struct Case {
+        const char* name;
+        Taken (*show)(int factor); // shows the window and takes it
+    };
+    const Case cases[] = {
+        {"balloon",
+         [](int f) {
+             useMsg = TRUE;
+             balloonPrint(STR_B_NADE1);
+             balloonShow();
+             vdRunUntilIdle();
+             EXPECT_TRUE(fBalloonShown);
+             return take(hwndBalloon, f);
+         }},
+        {"menu",
+         [](int f) {
+             // The menu runs a loop of its own: it is taken from inside that
+             // loop, then closed with Esc.
+             static Taken taken;
+             static int factor;
+             taken = Taken{};
+             factor = f;
+             vdAt(
+                 vdNow() + 100,
+                 [](void*) {
+                     EXPECT_TRUE(WinIsWindowVisible(hmenuPopup));
+                     taken = take(hmenuPopup, factor);
+                     vdKey(KC_VIRTUALKEY, 0, VK_ESC);
+                 },
+                 nullptr);
+             vdMovePointer(f * (X + 32), f * (Y + 50));
+             vdPressButton(2);
+             vdRunUntilIdle();
+             return taken;
+         }},
+        {"dialog",
+         [](int f) {
+             static Taken taken;
+             static int factor;
+             taken = Taken{};
+             factor = f;
+             vdAt(
+                 vdNow() + 100,
+                 [](void*) {
+                     HWND dlg = WinQueryActiveWindow(HWND_DESKTOP);
+                     EXPECT_TRUE(WinIsWindowVisible(dlg));
+                     taken = take(dlg, factor);
+                     vdKey(KC_VIRTUALKEY, 0, VK_ESC);
+                 },
+                 nullptr);
+             uniTextRegister(WinQueryAnchorBlock(HWND_DESKTOP)); // as start-up does
+             WinDlgBox(HWND_DESKTOP, NULLHANDLE, aboutDlgProc, NULLHANDLE, IDD_ABOUT, nullptr);
+             return taken;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Taken one;
+        {
+            ScaledSession s(1);
+            ASSERT_TRUE(s.ok);
+            one = c.show(1);
+        }
+        ScaledSession s(2);
+        ASSERT_TRUE(s.ok);
+        Taken two = c.show(2);
+        ASSERT_GT(one.cx, 0);
+        EXPECT_EQ(two.cx, one.cx) << "logical size";
+        EXPECT_EQ(two.cy, one.cy);
+        ASSERT_EQ(two.px.size(), 4 * one.px.size());
+        size_t differ = 0;
+        for (LONG y = 0; y < 2 * one.cy; ++y)
+            for (LONG x = 0; x < 2 * one.cx; ++x)
+                differ += two.px[size_t(y * 2 * one.cx + x)] !=
+                          one.px[size_t(y / 2 * one.cx + x / 2)];
+        EXPECT_GT(differ, 0u) << "a doubled 1x raster";
+        EXPECT_LT(differ, two.px.size() / 8) << "more than the edges of glyphs";
     }
 }
 

@@ -81,9 +81,10 @@ class ScaledBackend : public Backend {
             c.rect = toDevice(c.rect, f_);
         device_->applyBatch(big);
     }
-    // The display gets the window's pixels enlarged; only the damaged part is
-    // enlarged again, into a copy kept per window.
+    // The core draws windows at the display's density already; a surface of
+    // logical pixels is enlarged, only its damaged part, into a copy kept per window.
     void present(NativeId id, const Surface& pixels, const RECTL& damage) override {
+        if (pixels.scale == f_) return device_->present(id, pixels, toDevice(damage, f_));
         Surface& big = pixels_[id];
         if (big.cx != pixels.cx * f_ || big.cy != pixels.cy * f_)
             big.resize(pixels.cx * f_, pixels.cy * f_);
