@@ -1,6 +1,8 @@
 // Choosing the Unicode face by drawing the language's own characters.
 #include "text/unifont.h"
 
+#include "gpi/gpi_platform.h"
+
 #include "l10n/langchoice.h"
 #include "l10n/langfile.h"
 #include "l10n/strings.h"
@@ -223,4 +225,34 @@ TEST_F(FontChoice, ShippedLanguagesDrawTheirTexts) {
         }
         uniReleaseFont(hpsProbe, saved);
     }
+}
+
+// On a dense display the probe draws at the device size; what it finds must
+// not change, or the same language would get another face there.
+TEST_F(FontChoice, ADenseDisplayFindsTheSameFaces) {
+    struct Probe {
+        const char* face;
+        const char* sample;
+    } probes[] = {
+        {"DejaVu Sans", "\xE3\x81\x82"},         // kana: missing
+        {"WenQuanYi Micro Hei", "\xE3\x81\x82"}, // kana: drawn
+        {"DejaVu Sans", "\xCE\xB1\xCE\xB2"},     // Greek
+        {"DejaVu Sans", "\xD0\x96\xD1\x8F"},     // Cyrillic
+        {"FreeSerif", "\xED\x95\x9C"},           // Hangul
+        {"WenQuanYi Micro Hei", "\xED\x95\x9C"},
+        {"DejaVu Sans", "\xE4\xB8\xAD"}, // Han
+        {"WenQuanYi Micro Hei", "\xE4\xB8\xAD"},
+    };
+    std::vector<bool> found[2];
+    for (int factor : {1, 2}) {
+        pm::gpiSetDisplayScale(factor);
+        for (const Probe& p : probes)
+            found[factor - 1].push_back(
+                probeFace(p.face, p.sample, LONG(std::strlen(p.sample))) != FALSE);
+        uniTerm(); // the probe surface is made for one display
+    }
+    pm::gpiSetDisplayScale(1);
+    EXPECT_EQ(found[1], found[0]);
+    EXPECT_FALSE(found[0][0]);
+    EXPECT_TRUE(found[0][1]);
 }
