@@ -134,6 +134,29 @@ Taken take(HWND hwnd, int factor) {
     return Taken{swp.cx, swp.cy, ScaledSession::shotOf(hwnd, factor)};
 }
 
+// A menu or a modal dialog runs a loop of its own: the window that `shown`
+// names is taken from inside that loop, once `open` has started it, then
+// closed with Esc.
+Taken takeFromItsLoop(int factor, HWND (*shown)(), void (*open)()) {
+    static Taken taken;
+    static int f;
+    static HWND (*which)();
+    taken = Taken{};
+    f = factor;
+    which = shown;
+    vdAt(
+        vdNow() + 100,
+        [](void*) {
+            HWND hwnd = which();
+            EXPECT_TRUE(WinIsWindowVisible(hwnd));
+            taken = take(hwnd, f);
+            vdKey(KC_VIRTUALKEY, 0, VK_ESC);
+        },
+        nullptr);
+    open();
+    return taken;
+}
+
 // Balloon, menu and dialog text at 2x is rasterised at the device size: the
 // window is its 1x picture doubled except at the edges of glyphs.
 TEST(ScaledCharacter, TextIsRasterisedAtTheDeviceSize) {
@@ -153,43 +176,23 @@ TEST(ScaledCharacter, TextIsRasterisedAtTheDeviceSize) {
          }},
         {"menu",
          [](int f) {
-             // The menu runs a loop of its own: it is taken from inside that
-             // loop, then closed with Esc.
-             static Taken taken;
-             static int factor;
-             taken = Taken{};
-             factor = f;
-             vdAt(
-                 vdNow() + 100,
-                 [](void*) {
-                     EXPECT_TRUE(WinIsWindowVisible(hmenuPopup));
-                     taken = take(hmenuPopup, factor);
-                     vdKey(KC_VIRTUALKEY, 0, VK_ESC);
-                 },
-                 nullptr);
              vdMovePointer(f * (X + 32), f * (Y + 50));
-             vdPressButton(2);
-             vdRunUntilIdle();
-             return taken;
+             return takeFromItsLoop(
+                 f, [] { return hmenuPopup; },
+                 [] {
+                     vdPressButton(2);
+                     vdRunUntilIdle();
+                 });
          }},
         {"dialog",
          [](int f) {
-             static Taken taken;
-             static int factor;
-             taken = Taken{};
-             factor = f;
-             vdAt(
-                 vdNow() + 100,
-                 [](void*) {
-                     HWND dlg = WinQueryActiveWindow(HWND_DESKTOP);
-                     EXPECT_TRUE(WinIsWindowVisible(dlg));
-                     taken = take(dlg, factor);
-                     vdKey(KC_VIRTUALKEY, 0, VK_ESC);
-                 },
-                 nullptr);
              uniTextRegister(WinQueryAnchorBlock(HWND_DESKTOP)); // as start-up does
-             WinDlgBox(HWND_DESKTOP, NULLHANDLE, aboutDlgProc, NULLHANDLE, IDD_ABOUT, nullptr);
-             return taken;
+             return takeFromItsLoop(
+                 f, [] { return WinQueryActiveWindow(HWND_DESKTOP); },
+                 [] {
+                     WinDlgBox(HWND_DESKTOP, NULLHANDLE, aboutDlgProc, NULLHANDLE, IDD_ABOUT,
+                               nullptr);
+                 });
          }},
     };
     for (const Case& c : cases) {
