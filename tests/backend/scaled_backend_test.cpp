@@ -40,6 +40,34 @@ TEST(ScaledBackend, DevicePixelsRoundDownToTheLogicalPixelTheyShow) {
     EXPECT_EQ(odd.yTop, 3);
 }
 
+// A dialog's frame comes back where the device frame's corner maps, whatever
+// the parity of its borders: the character perches on that frame.
+TEST(ScaledBackend, DecorationsMakeTheFrameTheDeviceFrameShows) {
+    struct Case {
+        RECTL client, decor; // device pixels
+        int factor;
+        RECTL frame; // logical pixels
+    };
+    const Case cases[] = {
+        {{751, 400, 1351, 700}, {1, 1, 1, 21}, 2, {375, 199, 676, 360}},
+        {{750, 400, 1350, 700}, {0, 0, 0, 20}, 2, {375, 200, 675, 360}},
+        {{752, 402, 1352, 702}, {2, 2, 2, 40}, 2, {375, 200, 677, 371}},
+        {{301, 300, 901, 600}, {1, 0, 2, 31}, 3, {100, 100, 301, 211}},
+        {{10, 10, 20, 20}, {0, 0, 0, 0}, 1, {10, 10, 20, 20}},
+    };
+    for (const Case& c : cases) {
+        RECTL client = pm::toLogical(c.client, c.factor);
+        RECTL decor = pm::toLogicalDecor(c.client, c.decor, c.factor);
+        RECTL frame{client.xLeft - decor.xLeft, client.yBottom - decor.yBottom,
+                    client.xRight + decor.xRight, client.yTop + decor.yTop};
+        EXPECT_EQ(frame.xLeft, c.frame.xLeft) << c.client.xLeft << " at " << c.factor;
+        EXPECT_EQ(frame.yBottom, c.frame.yBottom) << c.client.xLeft << " at " << c.factor;
+        EXPECT_EQ(frame.xRight, c.frame.xRight) << c.client.xLeft << " at " << c.factor;
+        EXPECT_EQ(frame.yTop, c.frame.yTop) << c.client.xLeft << " at " << c.factor;
+        EXPECT_GE(decor.xLeft, 0);
+    }
+}
+
 TEST(ScaledBackend, PicturesAndPointersGrowByWholePixels) {
     pm::Surface src(3, 2);
     for (LONG y = 0; y < 2; ++y)

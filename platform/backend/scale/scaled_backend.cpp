@@ -25,6 +25,17 @@ RECTL toLogical(const RECTL& r, int f) {
                  y + toLogicalUp(r.yTop - r.yBottom, f)};
 }
 
+RECTL toLogicalDecor(const RECTL& rect, const RECTL& decor, int f) {
+    RECTL frame = toLogical(RECTL{rect.xLeft - decor.xLeft, rect.yBottom - decor.yBottom,
+                                  rect.xRight + decor.xRight, rect.yTop + decor.yTop},
+                            f);
+    RECTL client = toLogical(rect, f);
+    return RECTL{std::max<LONG>(client.xLeft - frame.xLeft, 0),
+                 std::max<LONG>(client.yBottom - frame.yBottom, 0),
+                 std::max<LONG>(frame.xRight - client.xRight, 0),
+                 std::max<LONG>(frame.yTop - client.yTop, 0)};
+}
+
 void enlarge(const Surface& src, const RECTL& rect, int f, Surface& dst) {
     LONG x0 = std::max<LONG>(rect.xLeft, 0), x1 = std::min(rect.xRight, src.cx);
     LONG y0 = std::max<LONG>(rect.yBottom, 0), y1 = std::min(rect.yTop, src.cy);
@@ -119,10 +130,8 @@ class ScaledBackend : public Backend {
     bool pollEvent(BackendEvent& ev) override {
         if (!device_->pollEvent(ev)) return false;
         ev.pos = logical(ev.pos);
+        ev.decor = toLogicalDecor(ev.rect, ev.decor, f_);
         ev.rect = toLogical(ev.rect, f_);
-        // Decorations reach at least as far in logical pixels as they do on the display.
-        ev.decor = RECTL{toLogicalUp(ev.decor.xLeft, f_), toLogicalUp(ev.decor.yBottom, f_),
-                         toLogicalUp(ev.decor.xRight, f_), toLogicalUp(ev.decor.yTop, f_)};
         return true;
     }
     bool wait(int64_t deadline) override { return device_->wait(deadline); }

@@ -20,6 +20,11 @@ LONG toLogical(LONG device, int factor); // rounded down, also below 0
 // A device rectangle in logical pixels: its corner rounded down, its size up,
 // so that a window placed at logical pixels comes back at the same size.
 RECTL toLogical(const RECTL& device, int factor);
+// How far a window's decorations reach past its client area `rect`, both in
+// device pixels, brought to logical pixels so that the frame they make lies
+// where the device frame's own corner maps: the frame is converted as a
+// whole, not the client and the borders apart.
+RECTL toLogicalDecor(const RECTL& rect, const RECTL& decor, int factor);
 // Each pixel of `src` inside `rect` (source coordinates) as a block of
 // factor x factor pixels of `dst`, which has factor times its size.
 void enlarge(const Surface& src, const RECTL& rect, int factor, Surface& dst);
