@@ -177,6 +177,20 @@ Window ProgramAt2x::openOptions(std::pair<int, int> place) {
     return dlg;
 }
 
+// Its own dialog's frame, placed and framed at device pixels, is read as any
+// other: the character sits where the logical rule puts it on that frame.
+TEST_F(ProgramAt2x, OnItsOwnDialogItSitsWhereTheLogicalRuleSays) {
+    Window a = desk.startTerminal("alpha", 600, 700, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    auto place = startPerched(a);
+    Window dlg = openOptions(place);
+    ASSERT_TRUE(dlg);
+    auto on = perchPlace(dlg);
+    EXPECT_TRUE(shows(picture(BMP_IDLE), on))
+        << "frame x " << desk.frameOf(dlg).x << ", client x " << geometryOf(dlg).x << ": "
+        << mismatches(picture(BMP_IDLE), on) << " pixels differ at " << on.first << "," << on.second;
+}
+
 // The menu from the right button, Options clicked in it, then Cancel, the
 // "show messages" box and OK clicked where the dialog draws them: the dialog
 // and its controls twice the size their dialog units give in logical pixels.
