@@ -43,8 +43,10 @@ class ProgramAt2x : public xtest::ProgramUiTest {
         XRectangle bounds;
         XRectangle* rects = XFixesFetchRegionAndBounds(desk.dpy, region, &n, &bounds);
         for (int i = 0; i < n; ++i)
-            for (int y = std::max(0, int(rects[i].y)); y < std::min(w.cy, rects[i].y + int(rects[i].height)); ++y)
-                for (int x = std::max(0, int(rects[i].x)); x < std::min(w.cx, rects[i].x + int(rects[i].width)); ++x)
+            for (int y = std::max(0, int(rects[i].y));
+                 y < std::min(w.cy, rects[i].y + int(rects[i].height)); ++y)
+                for (int x = std::max(0, int(rects[i].x));
+                     x < std::min(w.cx, rects[i].x + int(rects[i].width)); ++x)
                     mask[size_t(y) * size_t(w.cx) + size_t(x)] = true;
         if (rects) XFree(rects);
         XFixesDestroyRegion(desk.dpy, region);
@@ -100,17 +102,19 @@ TEST_F(ProgramAt2x, PerchesOnTheTitleBarAtDeviceCoordinates) {
     for (std::pair<int, int> to : {std::pair{1201, 901}, std::pair{2000, 1333}}) {
         SCOPED_TRACE(std::to_string(to.first) + "," + std::to_string(to.second));
         ASSERT_TRUE(desk.moveFrame(a, to.first, to.second));
-        EXPECT_TRUE(shows(idle, perchPlace(a))) << mismatches(idle, perchPlace(a)) << " pixels differ";
+        EXPECT_TRUE(shows(idle, perchPlace(a)))
+            << mismatches(idle, perchPlace(a)) << " pixels differ";
     }
     EXPECT_EQ(endWithTerm(), 0);
 }
 
 // At the device rows that show the ends of the head and chest bands (a
-// factor misread would put them outside): the picture changes and the
-// balloon stands beside the character, twice its 160 x 104.
+// pointer not divided by the factor, or mapped back a logical pel off,
+// misses them): the picture changes and the balloon stands beside the
+// character, twice its 160 x 104.
 struct Gesture {
     const char* name;
-    bool stroke;  // else a poke
+    bool stroke;   // else a poke
     int deviceRow; // from the picture's top, at the middle column
     ULONG poseA, poseB;
 };
@@ -125,7 +129,8 @@ TEST_F(ProgramAt2x, StrokeAndPokeAtTheDoubledBandsChangeThePictureAndShowTheBall
     ASSERT_TRUE(a && desk.activate(a));
     for (const Gesture& g : kGestures) {
         SCOPED_TRACE(g.name);
-        ASSERT_NE(picture(BMP_IDLE).at(32, g.deviceRow / 2), kKey) << "a pel of the desktop, not the character";
+        ASSERT_NE(picture(BMP_IDLE).at(32, g.deviceRow / 2), kKey)
+            << "a pel of the desktop, not the character";
         writeProfile("[perchkin]\nUSE_MSG=<01000000>\n");
         auto place = startPerched(a);
         // Left of the middle: the balloon stands to the right, top edges level.
@@ -147,7 +152,9 @@ TEST_F(ProgramAt2x, StrokeAndPokeAtTheDoubledBandsChangeThePictureAndShowTheBall
                 << "piece at " << w.x << "," << w.y << " " << w.cx << "x" << w.cy;
         // A white face with dark writing inside its border (how the glyphs
         // are drawn is for the text's own tests: any dark pel counts).
-        auto dark = [](uint32_t p) { return (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80; };
+        auto dark = [](uint32_t p) {
+            return (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+        };
         EXPECT_TRUE(until([&] {
             auto now = grab(bx, by, bcx, bcy);
             int white = 0, writing = 0;
@@ -188,7 +195,8 @@ TEST_F(ProgramAt2x, OnItsOwnDialogItSitsWhereTheLogicalRuleSays) {
     auto on = perchPlace(dlg);
     EXPECT_TRUE(shows(picture(BMP_IDLE), on))
         << "frame x " << desk.frameOf(dlg).x << ", client x " << geometryOf(dlg).x << ": "
-        << mismatches(picture(BMP_IDLE), on) << " pixels differ at " << on.first << "," << on.second;
+        << mismatches(picture(BMP_IDLE), on) << " pixels differ at " << on.first << ","
+        << on.second;
 }
 
 // The menu from the right button, Options clicked in it, then Cancel, the
@@ -231,8 +239,9 @@ TEST_F(ProgramAt2x, OptionsOpenedFromTheMenuWorksByMouseAtItsDrawnControls) {
     clickAt(unitCentre(g, 200, 68, 40, 54, 12, 12));
     clickAt(unitCentre(g, 200, 68, 20, 2, 70, 12));
     EXPECT_TRUE(clientGone(dlg)) << "OK did not take the click";
-    EXPECT_TRUE(until([&] { return profileLong("USE_MSG") == 0; })) << "the box did not take the click:\n"
-                                                                      << profile();
+    EXPECT_TRUE(until([&] { return profileLong("USE_MSG") == 0; }))
+        << "the box did not take the click:\n"
+        << profile();
     EXPECT_EQ(profileLong("POS_RATIO"), 20);
 }
 
