@@ -14,14 +14,6 @@ using xtest::XWin;
 
 class ProgramDialog : public xtest::ProgramUiTest {
   protected:
-    // A text of a shipped language file, as it stands there.
-    std::string langValue(const std::string& file, const std::string& key) {
-        std::ifstream in(dir / "lang" / file);
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-        return {};
-    }
     // Opens the menu and chooses from it with keys; the dialog that comes up.
     Window openDialog(std::pair<int, int> place, std::vector<std::string> keys, const std::string& title) {
         auto menu = openMenu(place);
@@ -124,15 +116,6 @@ class ProgramDialog : public xtest::ProgramUiTest {
         int pointerY = desk.height - 1 - lastPress.second; // lower-left origin
         EXPECT_EQ(f.x, lastPress.first - g.cx / 10);
         EXPECT_EQ(f.y + f.cy, pointerY - g.cy * 4 / 5 + g.cy);
-    }
-    // The screen point at the middle of a control given in dialog units, in
-    // a dialog `unitsW` by `unitsH` units large that shows as `dlg`.
-    std::pair<int, int> unitCentre(const XWin& dlg, int unitsW, int unitsH, int x, int y, int cx, int cy) {
-        return {dlg.x + (2 * x + cx) * dlg.cx / (2 * unitsW),
-                dlg.y + dlg.cy - 1 - (2 * y + cy) * dlg.cy / (2 * unitsH)};
-    }
-    void clickAt(std::pair<int, int> p) {
-        xdotool({"mousemove", std::to_string(p.first), std::to_string(p.second), "click", "1"});
     }
     // Where the slider puts increment `i` of its 0..100 on the screen. The
     // dialog is 200 x 68 dialog units; the slider 158 x 20 at (40, 14).

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -108,7 +109,15 @@ class ProgramTest : public ::testing::Test {
         posix_spawn_file_actions_t io;
         posix_spawn_file_actions_init(&io);
         posix_spawn_file_actions_addopen(&io, 2, stderrPath().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        int r = posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ);
+        // The tests' environment fixes the display factor at 1; a test of
+        // another factor lets the program choose it from the desktop.
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e)
+            if (!factorFromDesktop ||
+                (std::strncmp(*e, "PERCHKIN_SCALE=", 15) != 0 && std::strncmp(*e, "GDK_SCALE=", 10) != 0))
+                env.push_back(*e);
+        env.push_back(nullptr);
+        int r = posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), env.data());
         posix_spawn_file_actions_destroy(&io);
         ASSERT_EQ(r, 0);
     }
@@ -154,12 +163,17 @@ class ProgramTest : public ::testing::Test {
         kill(pid, SIGTERM);
         return waitExit(ms);
     }
-    // Where the picture's top-left pixel belongs on this terminal, in X coordinates.
+    // Where the picture's top-left pixel belongs on this terminal, in X
+    // coordinates: a fifth of the way along its frame, hanging 28 pels below
+    // the frame's top. The program reads the frame in logical pixels (its
+    // corner rounded down, its size up) and places itself in them.
     std::pair<int, int> perchPlace(Window term) {
         XDesktop::Rect f = desk.frameOf(term);
-        int x = int(f.x + (f.cx - 64) * 20 / 100);
-        int topY = desk.height - int(f.y + f.cy); // the frame's top edge, from the top
-        return {x, topY - 92};
+        auto down = [&](long v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
+        long x = down(f.x), y = down(f.y), cx = -down(-f.cx), cy = -down(-f.cy);
+        long left = x + (cx - 64) * 20 / 100;
+        long top = desk.height / scale - (y + cy); // the frame's top edge, from the top
+        return {int(left * scale), int((top - 92) * scale)};
     }
     // Under a compositor our other windows (the balloon) cast shadows: a
     // pixel of the picture may show darkened by one. Elsewhere, and in the
@@ -198,16 +212,19 @@ class ProgramTest : public ::testing::Test {
         if (data) XFree(data);
         return mine;
     }
-    // How many of the picture's visible pixels differ on the screen at (x, y).
+    // How many of the picture's visible pixels differ on the screen at (x, y):
+    // at a factor above 1, each of them a block of scale x scale pixels.
     int mismatches(const Picture& p, std::pair<int, int> at) {
-        XImage* img = XGetImage(desk.dpy, DefaultRootWindow(desk.dpy), at.first, at.second, 64, 120, AllPlanes,
-                                ZPixmap);
-        if (!img) return 64 * 120;
+        const int cx = 64 * scale, cy = 120 * scale;
+        XImage* img = XGetImage(desk.dpy, DefaultRootWindow(desk.dpy), at.first, at.second, unsigned(cx),
+                                unsigned(cy), AllPlanes, ZPixmap);
+        if (!img) return cx * cy;
         int bad = 0;
-        for (int y = 0; y < 120; ++y)
-            for (int x = 0; x < 64; ++x)
-                if (p.at(x, y) != kKey && !samePixel(uint32_t(XGetPixel(img, x, y) & 0xFFFFFF), p.at(x, y)))
-                    ++bad;
+        for (int y = 0; y < cy; ++y)
+            for (int x = 0; x < cx; ++x) {
+                uint32_t want = p.at(x / scale, y / scale);
+                if (want != kKey && !samePixel(uint32_t(XGetPixel(img, x, y) & 0xFFFFFF), want)) ++bad;
+            }
         XDestroyImage(img);
         return bad;
     }
@@ -221,7 +238,7 @@ class ProgramTest : public ::testing::Test {
         return until([&] { return mismatches(pa, at) == 0 || mismatches(pb, at) == 0; }, ms);
     }
     bool gone(const Picture& p, std::pair<int, int> at, int ms = 12000) {
-        return until([&] { return mismatches(p, at) > 1000; }, ms);
+        return until([&] { return mismatches(p, at) > 1000 * scale * scale; }, ms);
     }
     void xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
@@ -251,16 +268,21 @@ class ProgramTest : public ::testing::Test {
     // A stroke as a user makes it: the hand over the head (the top rows of
     // the picture at `place`), button 1 held, a few moves across, released.
     void stroke(std::pair<int, int> place, int moves = 8) {
-        int hx = place.first + 32, hy = place.second + 10;
+        strokeAt({place.first + 32 * scale, place.second + 10 * scale}, moves);
+    }
+    // The same from this point of the screen, the moves across it a few logical pels.
+    void strokeAt(std::pair<int, int> at, int moves = 8) {
+        auto [hx, hy] = at;
         pointAt(hx, hy);
         xdotool({"mousedown", "1"});
         for (int i = 0; i < moves; ++i)
-            xdotool({"mousemove", std::to_string(hx + (i % 2 ? 4 : -4)), std::to_string(hy + i % 3)});
+            xdotool({"mousemove", std::to_string(hx + (i % 2 ? 4 : -4) * scale),
+                              std::to_string(hy + i % 3)});
         xdotool({"mouseup", "1"});
     }
     // The chest, where a click pokes.
-    static std::pair<int, int> chest(std::pair<int, int> place) {
-        return {place.first + 32, place.second + 119 - 52};
+    std::pair<int, int> chest(std::pair<int, int> place) const {
+        return {place.first + 32 * scale, place.second + (119 - 52) * scale};
     }
     unsigned long cursorSerial() {
         XFixesCursorImage* c = XFixesGetCursorImage(desk.dpy);
@@ -272,6 +294,11 @@ class ProgramTest : public ::testing::Test {
 
     // The desktop the test runs on: monitors side by side, each this large.
     int monitors = 1, monitorCx = 1024, monitorCy = 768;
+    // Device pixels to a logical one that the program is expected to use;
+    // with factorFromDesktop it is not told one and reads the desktop's
+    // resources (desk.resources) for it.
+    int scale = 1;
+    bool factorFromDesktop = false;
     XDesktop desk;
     fs::path dir;
     pid_t pid = 0;

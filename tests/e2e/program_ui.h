@@ -137,12 +137,32 @@ class ProgramUiTest : public ProgramTest {
         return px;
     }
 
-    // With PERCHKIN_SCREENSHOTS=<folder>, the whole screen as a PNG there.
-    void screenshot(const std::string& name) {
+    // With PERCHKIN_SCREENSHOTS=<folder>, the whole screen, or this part of
+    // it (X coordinates), as a PNG there.
+    void screenshot(const std::string& name) { screenshot(name, 0, 0, desk.width, desk.height); }
+    void screenshot(const std::string& name, int x, int y, int cx, int cy) {
         const char* folder = std::getenv("PERCHKIN_SCREENSHOTS");
         if (folder && *folder) {
-            EXPECT_TRUE(desk.savePng((fs::path(folder) / name).string()));
+            EXPECT_TRUE(desk.savePng((fs::path(folder) / name).string(), x, y, cx, cy));
         }
+    }
+
+    // A text of a shipped language file, as it stands there.
+    std::string langValue(const std::string& file, const std::string& key) {
+        std::ifstream in(dir / "lang" / file);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+        return {};
+    }
+    // The screen point at the middle of a control given in dialog units, in
+    // a dialog `unitsW` by `unitsH` units large that shows as `dlg`.
+    std::pair<int, int> unitCentre(const XWin& dlg, int unitsW, int unitsH, int x, int y, int cx, int cy) {
+        return {dlg.x + (2 * x + cx) * dlg.cx / (2 * unitsW),
+                dlg.y + dlg.cy - 1 - (2 * y + cy) * dlg.cy / (2 * unitsH)};
+    }
+    void clickAt(std::pair<int, int> p) {
+        xdotool({"mousemove", std::to_string(p.first), std::to_string(p.second), "click", "1"});
     }
 
     void writeProfile(const std::string& text) { std::ofstream(dir / "perchkin.ini") << text; }
@@ -176,7 +196,7 @@ class ProgramUiTest : public ProgramTest {
     // from the last: two presses close together in time and place are a double
     // click, which opens nothing.
     std::optional<XWin> openMenu(std::pair<int, int> place) {
-        int px = place.first + (menuPresses++ % 2 ? 38 : 26), py = place.second + 119 - 52;
+        int px = place.first + (menuPresses++ % 2 ? 38 : 26) * scale, py = place.second + (119 - 52) * scale;
         lastPress = {px, py};
         // A dialog just closed may leave its frame there for a moment.
         EXPECT_TRUE(until([&] { return undecoratedAt(px, py); })) << "the character is covered";

@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -242,6 +243,11 @@ bool XDesktop::start(int cx, int cy, bool windowManager, int monitors) {
     dpy = XOpenDisplay(display.c_str());
     if (!dpy) return false;
     XSetErrorHandler(ignoreErrors);
+    if (!resources.empty()) {
+        XChangeProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources.data()), int(resources.size()));
+        XSync(dpy, False);
+    }
     XSelectInput(dpy, DefaultRootWindow(dpy), PropertyChangeMask | SubstructureNotifyMask);
     width = cx;
     height = cy;
@@ -491,14 +497,19 @@ unsigned long XDesktop::pixel(int x, int y) {
     return p;
 }
 
-bool XDesktop::savePng(const std::string& path) {
-    XImage* img =
-        XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+bool XDesktop::savePng(const std::string& path) { return savePng(path, 0, 0, width, height); }
+
+bool XDesktop::savePng(const std::string& path, int x0, int y0, int cx, int cy) {
+    int x1 = std::min(x0 + cx, width), y1 = std::min(y0 + cy, height);
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    if (x1 <= x0 || y1 <= y0) return false;
+    cx = x1 - x0, cy = y1 - y0;
+    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x0, y0, unsigned(cx), unsigned(cy), AllPlanes, ZPixmap);
     if (!img) return false;
-    pm::Surface s(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            s.at(x, height - 1 - y) = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
+    pm::Surface s(cx, cy);
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x)
+            s.at(x, cy - 1 - y) = uint32_t(XGetPixel(img, x, y) & 0xFFFFFF);
     XDestroyImage(img);
     return pm::writePng(s, path.c_str());
 }

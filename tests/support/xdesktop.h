@@ -53,10 +53,16 @@ class XDesktop {
     Window activeClient();
     // Pixel at desktop coordinates (lower-left origin), 0x00RRGGBB.
     unsigned long pixel(int x, int y);
+    // The screen, or this part of it (X coordinates, cut to the screen), as a PNG.
     bool savePng(const std::string& path);
+    bool savePng(const std::string& path, int x, int y, int cx, int cy);
 
     // Runs a program (e.g. xdotool) with this DISPLAY and waits for it.
     int run(const std::vector<std::string>& argv);
+
+    // X resources ("Xft.dpi:\t192\n") put in the server's RESOURCE_MANAGER by
+    // start(), before any other client connects, as a session's xrdb does.
+    std::string resources;
 
     Display* dpy = nullptr;
     std::string display;
