@@ -32,6 +32,16 @@ static LONG pictureIndex(HBITMAP hbm) {
     return -1;
 }
 
+// A frame-sized 24-bit header: the frame buffer's, and the layout a
+// picture's pels are read in (BITMAPINFO2 starts as BITMAPINFOHEADER2 does).
+template <typename Header> static void frameFormat(Header& h) {
+    h.cbFix = sizeof(BITMAPINFOHEADER2);
+    h.cx = FRAME_CX;
+    h.cy = FRAME_CY;
+    h.cPlanes = 1;
+    h.cBitCount = 24;
+}
+
 // The rows of a picture as 24-bit pels, bottom row first; FALSE if unreadable.
 static BOOL readPels(HPS hps, HBITMAP hbm, BYTE* bits, LONG lineBytes) {
     BITMAPINFOHEADER2 info = {};
@@ -41,11 +51,7 @@ static BOOL readPels(HPS hps, HBITMAP hbm, BYTE* bits, LONG lineBytes) {
         return FALSE;
     if (GpiSetBitmap(hps, hbm) == HBM_ERROR) return FALSE;
     BITMAPINFO2 table = {};
-    table.cbFix = sizeof(BITMAPINFOHEADER2);
-    table.cx = FRAME_CX;
-    table.cy = FRAME_CY;
-    table.cPlanes = 1;
-    table.cBitCount = 24;
+    frameFormat(table);
     LONG rows = GpiQueryBitmapBits(hps, 0, FRAME_CY, bits, &table);
     GpiSetBitmap(hps, NULLHANDLE);
     return rows == FRAME_CY && LONG(table.cx) * 3 <= lineBytes;
@@ -145,11 +151,7 @@ BOOL createFrameBuffer(HAB hab) {
     if (frameDC) framePS = GpiCreatePS(hab, frameDC, &size, PS_OPTIONS);
     if (!frameDC || !framePS) return FALSE;
     BITMAPINFOHEADER2 bmp = {};
-    bmp.cbFix = sizeof(BITMAPINFOHEADER2);
-    bmp.cx = FRAME_CX;
-    bmp.cy = FRAME_CY;
-    bmp.cPlanes = 1;
-    bmp.cBitCount = 24;
+    frameFormat(bmp);
     frameBitmap = GpiCreateBitmap(framePS, &bmp, 0, NULL, NULL);
     if (frameBitmap == HBM_ERROR) frameBitmap = NULLHANDLE;
     if (!frameBitmap) return FALSE;
