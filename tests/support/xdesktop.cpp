@@ -368,6 +368,25 @@ void XDesktop::stop() {
     }
 }
 
+// The window manager's client named `name` (the last listed, if more),
+// when `viewable` only one that shows; 0 if none.
+static Window clientNamed(Display* dpy, const std::string& name, bool viewable) {
+    std::vector<long> clients;
+    cardinals(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST", XA_WINDOW, clients);
+    Window found = 0;
+    for (long c : clients) {
+        char* title = nullptr;
+        if (!XFetchName(dpy, Window(c), &title) || !title) continue;
+        bool same = name == title;
+        XFree(title);
+        XWindowAttributes a;
+        if (same && (!viewable || (XGetWindowAttributes(dpy, Window(c), &a) &&
+                                   a.map_state == IsViewable)))
+            found = Window(c);
+    }
+    return found;
+}
+
 Window XDesktop::startTerminal(const std::string& title, int x, int y, int cols, int rows) {
     std::string geometry = std::to_string(cols) + "x" + std::to_string(rows) + "+" +
                            std::to_string(x) + "+" + std::to_string(y);
@@ -382,22 +401,8 @@ Window XDesktop::startTerminal(const std::string& title, int x, int y, int cols,
     bool ok = waitFor(
         [](XDesktop& d, void* ctx) {
             auto* f = static_cast<Find*>(ctx);
-            std::vector<long> clients;
-            cardinals(d.dpy, DefaultRootWindow(d.dpy), "_NET_CLIENT_LIST", XA_WINDOW, clients);
-            for (long c : clients) {
-                char* name = nullptr;
-                if (XFetchName(d.dpy, Window(c), &name) && name) {
-                    bool same = f->title == name;
-                    XFree(name);
-                    XWindowAttributes a;
-                    if (same && XGetWindowAttributes(d.dpy, Window(c), &a) &&
-                        a.map_state == IsViewable) {
-                        f->found = Window(c);
-                        return true;
-                    }
-                }
-            }
-            return false;
+            f->found = clientNamed(d.dpy, f->title, true);
+            return f->found != 0;
         },
         &find);
     if (!ok) return 0;
@@ -421,16 +426,7 @@ Window XDesktop::findClient(const std::string& name) {
     waitFor(
         [](XDesktop& d, void* ctx) {
             auto* f = static_cast<Find*>(ctx);
-            std::vector<long> clients;
-            cardinals(d.dpy, DefaultRootWindow(d.dpy), "_NET_CLIENT_LIST", XA_WINDOW, clients);
-            for (long c : clients) {
-                char* title = nullptr;
-                if (XFetchName(d.dpy, Window(c), &title) && title) {
-                    bool same = f->name == title;
-                    XFree(title);
-                    if (same) f->found = Window(c);
-                }
-            }
+            f->found = clientNamed(d.dpy, f->name, false);
             return f->found != 0;
         },
         &find);
