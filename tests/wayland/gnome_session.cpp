@@ -120,6 +120,8 @@ std::vector<std::string> GnomeSession::clientEnv() const {
                                     "DBUS_SESSION_BUS_ADDRESS=" + bus_, "XDG_SESSION_TYPE=wayland",
                                     "XDG_CURRENT_DESKTOP=GNOME", "LANG=C.UTF-8", "SHELL=/bin/sh"};
     if (!xauth_.empty()) env.push_back("XAUTHORITY=" + xauth_);
+    for (const std::string& s : testSettings())
+        env.push_back(s);
     return env;
 }
 

@@ -85,6 +85,8 @@ std::vector<std::string> KWinSession::clientEnv() const {
                                     "XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=KDE",
                                     "LANG=C.UTF-8",         "SHELL=/bin/sh"};
     if (!xauth_.empty()) env.push_back("XAUTHORITY=" + xauth_);
+    for (const std::string& s : testSettings())
+        env.push_back(s);
     return env;
 }
 

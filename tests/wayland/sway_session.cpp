@@ -71,10 +71,14 @@ void SwaySession::kill(int sig) {
 
 std::vector<std::string> SwaySession::clientEnv() const {
     const std::string& rt = runtime_->path();
-    return {"HOME=" + rt,          "XDG_RUNTIME_DIR=" + rt, "PATH=/usr/local/bin:/usr/bin:/bin",
-            "SWAYSOCK=" + sock_,    "I3SOCK=" + sock_,       "WAYLAND_DISPLAY=" + wayland_,
-            "DISPLAY=" + display_,  "XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=sway",
-            "LANG=C.UTF-8",        "SHELL=/bin/sh"};
+    std::vector<std::string> env = {
+        "HOME=" + rt,         "XDG_RUNTIME_DIR=" + rt,    "PATH=/usr/local/bin:/usr/bin:/bin",
+        "SWAYSOCK=" + sock_,   "I3SOCK=" + sock_,          "WAYLAND_DISPLAY=" + wayland_,
+        "DISPLAY=" + display_, "XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=sway",
+        "LANG=C.UTF-8",       "SHELL=/bin/sh"};
+    for (const std::string& s : testSettings())
+        env.push_back(s);
+    return env;
 }
 
 bool SwaySession::command(const std::string& cmd) {

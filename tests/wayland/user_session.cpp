@@ -27,6 +27,13 @@ long long nowMs() {
     return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
 }
 
+std::vector<std::string> testSettings() {
+    std::vector<std::string> env;
+    for (const char* name : {"FONTCONFIG_FILE", "PERCHKIN_SCALE"})
+        if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+    return env;
+}
+
 bool onPath(const std::string& name) {
     std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     std::stringstream ss(path);

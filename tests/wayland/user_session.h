@@ -18,6 +18,11 @@ bool onPath(const std::string& name);
 // The tools that are missing of these, comma separated; empty when all are there.
 std::string missing(const std::vector<std::string>& tools);
 
+// What the tests give every program they start, passed on to the session's
+// clients: the pinned fonts (FONTCONFIG_FILE) and the display factor
+// (PERCHKIN_SCALE), as this process has them.
+std::vector<std::string> testSettings();
+
 // Asks `done` every `everyMs` until it holds or `ms` have passed.
 bool waitUntil(const std::function<bool()>& done, int ms = 20000, int everyMs = 25);
 
