@@ -44,11 +44,14 @@ struct CursorImage {
 };
 
 struct ForeignInfo {
+    // Asked by the caller: whether `title` is wanted. The window manager asks
+    // for geometry several times a tick and a title copied each time costs.
+    bool withTitle = true;
     RECTL frame{};       // title bar and border included
     bool mapped = false; // false when hidden (withdrawn)
     bool minimized = false;
     bool covered = false; // entirely covered by other applications' windows
-    std::string title;
+    std::string title;    // may be left empty unless withTitle
 };
 
 struct BackendEvent {

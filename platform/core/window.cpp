@@ -285,6 +285,7 @@ extern "C" BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
     if (peekWindow(hwnd)) return TRUE;
     if (Foreign* f = findForeign(hwnd)) {
         ForeignInfo info;
+        info.withTitle = false;
         if (core()->backend->foreignInfo(f->native, info)) return TRUE;
         dropForeign(f->native);
     }

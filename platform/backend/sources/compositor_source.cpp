@@ -25,7 +25,7 @@ bool CompositorSource::foreignInfo(NativeId id, ForeignInfo& info) {
     // No compositor here tells what covers a window; a window it shows
     // counts as seen.
     info.covered = false;
-    info.title = f.title;
+    if (info.withTitle) info.title = f.title;
     return true;
 }
 

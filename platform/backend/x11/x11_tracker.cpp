@@ -326,7 +326,7 @@ bool Tracker::info(Window client, ForeignInfo& out) {
     out.mapped = t->mapped;
     out.minimized = t->minimized;
     out.covered = t->mapped && covered(*t);
-    out.title = t->title;
+    if (out.withTitle) out.title = t->title;
     return true;
 }
 
