@@ -7,6 +7,7 @@
 #include <pm/gpi.h>
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstring>
 #include <string>
@@ -297,6 +298,43 @@ TEST(Text, CodepageTextUsesTheSystemFont) {
     FONTMETRICS after{};
     GpiQueryFontMetrics(m.hps, sizeof after, &after);
     EXPECT_EQ(after.lEmHeight, fm.lEmHeight);
+}
+
+// Plain ASCII is decoded without a converter where the codepage allows it;
+// the result must be what the converter gives, and other bytes still go
+// through it.
+TEST(Text, CodepageDecodingAgreesWithTheConverter) {
+    std::string ascii;
+    for (int b = 1; b < 0x80; ++b)
+        ascii += char(b);
+    struct Case {
+        ULONG cp;
+        const char* iconvName;
+        std::string bytes;
+        std::u32string want; // empty: what iconv gives
+    };
+    const Case cases[] = {
+        {850, "IBM850", ascii, {}},         {437, "IBM437", ascii, {}},
+        {1252, "CP1252", ascii, {}},        {1208, "UTF-8", ascii, {}},
+        {866, "IBM866", ascii, {}},         {943, "IBM943", ascii, {}},
+        {850, "IBM850", "Caf\x82", U"Caf\u00E9"}, {1252, "CP1252", "Caf\xE9", U"Caf\u00E9"},
+        {1208, "UTF-8", "Caf\xC3\xA9", U"Caf\u00E9"},
+    };
+    for (const Case& c : cases) {
+        std::u32string want = c.want;
+        if (want.empty()) {
+            iconv_t cd = iconv_open("UTF-32LE", c.iconvName);
+            ASSERT_NE(cd, iconv_t(-1)) << c.iconvName;
+            std::u32string got(c.bytes.size(), 0);
+            char* in = const_cast<char*>(c.bytes.data());
+            char* out = reinterpret_cast<char*>(got.data());
+            size_t inLeft = c.bytes.size(), outLeft = got.size() * 4;
+            ASSERT_NE(iconv(cd, &in, &inLeft, &out, &outLeft), size_t(-1)) << c.iconvName;
+            iconv_close(cd);
+            want = got.substr(0, got.size() - outLeft / 4);
+        }
+        EXPECT_TRUE(pm::decodeCodepageText(c.cp, c.bytes.data(), c.bytes.size()) == want) << c.cp;
+    }
 }
 
 TEST(Text, SystemFontCallsForControls) {
