@@ -7,6 +7,7 @@
 #include "text/unifont.h"
 
 #include <pm/dos.h>
+#include <pm/gpi.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +177,8 @@ void langSwitch(LONG index) {
     langGeneration++;
     langCurrent = index;
     uniChooseFont();
+    // The faces that served the language before are not kept open.
+    pmGpiReleaseFonts();
 }
 
 void langShutdown(void) {

@@ -39,6 +39,8 @@ struct FontMetricsPels {
 };
 
 TextLayout layoutText(const FontSpec& spec, const std::u32string& text);
+// Drops every cached glyph image (they are made again when drawn).
+void forgetGlyphs();
 FontMetricsPels fontMetrics(const FontSpec& spec);
 
 // Draws a laid-out text with its baseline start at (x, y) in surface

@@ -337,6 +337,34 @@ TEST(Text, CodepageDecodingAgreesWithTheConverter) {
     }
 }
 
+// Releasing fonts closes the faces no logical font uses: the font a PS
+// still has selected, a face released and asked for again, and the system
+// font all draw exactly as before.
+TEST(Text, ReleasedFontsDrawTheSameWhenUsedAgain) {
+    MemoryPS kept(56, 56), other(56, 56), system(56, 56);
+    const std::string sample = utf16(u"Ag\u00E9\u65E5");
+    ASSERT_EQ(select(kept.hps, "FreeSerif"), FONT_MATCH);
+    ASSERT_EQ(select(other.hps, "Droid Sans Combined"), FONT_MATCH);
+    GpiSetCp(system.hps, 1200);
+    struct Before {
+        MemoryPS* m;
+        Fingerprint f;
+        LONG width;
+    };
+    std::vector<Before> before = {{&kept, render(kept, sample), width(kept.hps, sample)},
+                                  {&other, render(other, sample), width(other.hps, sample)},
+                                  {&system, render(system, sample), width(system.hps, sample)}};
+    GpiDeleteSetId(other.hps, kLcid);
+    pmGpiReleaseFonts();
+    pmGpiReleaseFonts(); // twice: nothing open twice or closed twice
+    ASSERT_EQ(select(other.hps, "Droid Sans Combined"), FONT_MATCH);
+    for (const Before& b : before) {
+        EXPECT_EQ(render(*b.m, sample), b.f);
+        EXPECT_EQ(width(b.m->hps, sample), b.width);
+        EXPECT_GT(b.f.count, 0);
+    }
+}
+
 TEST(Text, SystemFontCallsForControls) {
     MemoryPS m(80, 20);
     pm::SystemFontMetrics sm = pm::gpiSystemFontMetrics();
