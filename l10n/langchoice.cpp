@@ -176,9 +176,10 @@ void langSwitch(LONG index) {
     if (index < 0 || index >= langCount) index = langEnglishIndex >= 0 ? langEnglishIndex : 0;
     langGeneration++;
     langCurrent = index;
-    uniChooseFont();
-    // The faces that served the language before are not kept open.
+    // The faces of the language left are closed; the choice opens again
+    // what the new one draws with, and that stays open for its texts.
     pmGpiReleaseFonts();
+    uniChooseFont();
 }
 
 void langShutdown(void) {

@@ -183,7 +183,8 @@ class Catalogue {
         f.released = false;
     }
 
-    void release(const std::vector<FontFile*>& keep) {
+    std::vector<FontFile*> release(const std::vector<FontFile*>& keep) {
+        std::vector<FontFile*> closed;
         for (auto& [key, f] : open_) {
             if (!f->face || f.get() == system_ ||
                 std::find(keep.begin(), keep.end(), f.get()) != keep.end())
@@ -192,9 +193,11 @@ class Catalogue {
             f->face = nullptr;
             f->released = true;
             f->pixelWidth = f->pixelHeight = 0;
+            closed.push_back(f.get());
         }
         // Which fallback draws a character is found again when asked.
         byChar_ = {};
+        return closed;
     }
 
   private:
@@ -287,9 +290,10 @@ FT_Face faceOf(FontFile& f) {
     return f.face;
 }
 
-void releaseFaces(const std::vector<FontFile*>& keep) {
+std::vector<FontFile*> releaseFaces(const std::vector<FontFile*>& keep) {
     // Never starts fontconfig only to find nothing open.
-    if (catalogueStarted) catalogue().release(keep);
+    if (!catalogueStarted) return {};
+    return catalogue().release(keep);
 }
 
 FaceMatch findFace(const std::string& name, bool bold, bool italic) {

@@ -29,8 +29,8 @@ struct FontFile {
 FT_Face faceOf(FontFile& f);
 
 // Closes every open face except the system font and those in `keep`: the
-// faces a language no longer current used, with their memory.
-void releaseFaces(const std::vector<FontFile*>& keep);
+// faces a language no longer current used, with their memory. Returns them.
+std::vector<FontFile*> releaseFaces(const std::vector<FontFile*>& keep);
 
 // How a face name resolved: empty when it names nothing installed. A classic
 // face name gives every installed family of its list, in order: the first

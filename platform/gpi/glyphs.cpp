@@ -71,8 +71,13 @@ LONG ceil64(FT_Pos v) {
 
 } // namespace
 
-void forgetGlyphs() {
-    glyphCache() = {};
+void forgetGlyphs(const std::vector<FontFile*>& of) {
+    if (of.empty()) return;
+    auto& cache = glyphCache();
+    std::map<GlyphKey, Glyph> kept;
+    for (auto& [key, g] : cache)
+        if (std::find(of.begin(), of.end(), std::get<0>(key)) == of.end()) kept.emplace(key, std::move(g));
+    cache.swap(kept);
 }
 
 TextLayout layoutText(const FontSpec& spec, const std::u32string& text) {

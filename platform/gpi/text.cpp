@@ -143,8 +143,7 @@ void pmGpiReleaseFonts(void) {
         for (const auto& [lcid, lf] : ps.fonts)
             used.insert(used.end(), lf.faces.begin(), lf.faces.end());
     });
-    releaseFaces(used);
-    forgetGlyphs();
+    forgetGlyphs(releaseFaces(used));
     malloc_trim(0);
 }
 

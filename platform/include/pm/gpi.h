@@ -382,7 +382,7 @@ BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCSZ pchString, LONG lCount2, PPOINT
 BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
 
 /* Platform extension: closes the font faces that no logical font of any
-   presentation space uses now (the system font stays), drops the cached
+   presentation space uses now (the system font stays), drops their cached
    glyph images and gives the freed memory back to the system. A face is
    opened again when text next needs it; what is drawn does not change. */
 void pmGpiReleaseFonts(void);
