@@ -3,7 +3,8 @@
 # terminal to perch on and no input: start-up to the character visible (cold,
 # then warm, and against xeyes in the same run), CPU of Perchkin and of the X
 # server over DURATION seconds perched (the X server also measured without
-# Perchkin), peak RSS untouched and after a balloon, a menu and a dialog.
+# Perchkin), peak RSS untouched and after a balloon, a menu and a dialog, and
+# RSS after the same in every language and back in English against English alone.
 # FONTCONFIG_FILE, when set, is the font set every program here sees.
 # Run through bench/run, or: PERCHKIN=build/x/bin/perchkin bench/process.sh
 set -euo pipefail
@@ -100,10 +101,10 @@ sleep "$duration"
 p1=$(cpu_ns "$pid")
 x1=$(cpu_ns "$xvfb")
 rss=$(awk '/^VmHWM/ { print $2 }' /proc/"$pid"/status)
-# Then a poke (its balloon), the menu, and the first dialog of the menu.
-used=-
-if read -r cx cy < <(character); then
-    xdotool mousemove $((cx + 32)) $((cy + 40)) click 1 >/dev/null 2>&1
+# Then a poke on the chest (its balloon), the menu, and the first dialog of
+# the menu.
+use() {
+    xdotool mousemove $((cx + 32)) $((cy + 67)) click 1 >/dev/null 2>&1
     sleep 1
     xdotool mousemove $((cx + 26)) $((cy + 67)) click 3 >/dev/null 2>&1
     sleep 1
@@ -115,7 +116,39 @@ if read -r cx cy < <(character); then
     sleep 2
     xdotool key Escape >/dev/null 2>&1
     sleep 1
+}
+# The n-th entry of the Language submenu (the files' names in order).
+language() {
+    xdotool mousemove $((cx + 26)) $((cy + 67)) click 3 >/dev/null 2>&1
+    sleep 0.5
+    xdotool key Down Right >/dev/null 2>&1
+    sleep 0.3
+    for ((k = 0; k < $1; k++)); do xdotool key Down >/dev/null 2>&1; done
+    xdotool key Return >/dev/null 2>&1
+    sleep 0.5
+}
+rss() { awk '/^VmRSS/ { printf "%.2f", $2 / 1024 }' /proc/"$1"/status; }
+used=- fresh=- cycled=-
+langs=()
+if [[ -d "$(dirname "$exe")/lang" ]]; then
+    mapfile -t langs < <(cd "$(dirname "$exe")/lang" && ls *.txt | sort -f)
+fi
+if read -r cx cy < <(character); then
+    use
     used=$(awk '/^VmHWM/ { printf "%.2f", $2 / 1024 }' /proc/"$pid"/status)
+    fresh=$(rss "$pid")
+    # Every language in turn, each showing the same, then English again.
+    english=-1
+    for i in "${!langs[@]}"; do
+        [[ "${langs[$i]}" == en.txt ]] && english=$i
+        language "$i"
+        use
+    done
+    if ((english >= 0)); then
+        language "$english"
+        use
+        cycled=$(rss "$pid")
+    fi
 fi
 stop "$pid"
 own=$(seconds "$p0" "$p1")
@@ -126,3 +159,5 @@ echo "Xvfb CPU with Perchkin:      $with s (added $added s)   target <= 0.1 s $(
 rssmb=$(awk -v k="$rss" 'BEGIN { printf "%.2f", k / 1024 }')
 echo "peak RSS, perched untouched: $rssmb MB   target <= 5.0 MB $(verdict "$rssmb" 5.0)"
 echo "peak RSS, after a balloon, a menu and a dialog: $used MB   target <= 6.5 MB $(verdict "$used" 6.5)"
+grew=$(awk -v a="$cycled" -v b="$fresh" 'BEGIN { if (a ~ /^[0-9.]+$/ && b ~ /^[0-9.]+$/) printf "%.2f", a - b; else print "-" }')
+echo "RSS after every language and back to English: $cycled MB, English alone $fresh MB: grew $grew MB   target <= 1.0 MB $(verdict "${grew#-}" 1.0)"

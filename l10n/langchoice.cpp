@@ -7,6 +7,7 @@
 #include "text/unifont.h"
 
 #include <pm/dos.h>
+#include <pm/gpi.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -175,6 +176,9 @@ void langSwitch(LONG index) {
     if (index < 0 || index >= langCount) index = langEnglishIndex >= 0 ? langEnglishIndex : 0;
     langGeneration++;
     langCurrent = index;
+    // The faces of the language left are closed; the choice opens again
+    // what the new one draws with, and that stays open for its texts.
+    pmGpiReleaseFonts();
     uniChooseFont();
 }
 

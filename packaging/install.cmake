@@ -103,8 +103,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://perchkin.example.org)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The faces the shipped language files name; without them the texts fall
-# back to whatever fontconfig offers.
+# back to whatever fontconfig offers. libsystemd is loaded at run time, for
+# the KWin and GNOME Shell window sources only, so shlibdeps does not see it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-dejavu-core, fonts-freefont-ttf, fonts-noto-cjk | fonts-wqy-microhei | fonts-droid-fallback")
+    "fonts-dejavu-core, fonts-freefont-ttf, fonts-noto-cjk | fonts-wqy-microhei | fonts-droid-fallback, libsystemd0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -146,8 +147,14 @@ class Catalogue {
                    const std::string& fullName) {
         std::string key = file + '#' + std::to_string(index);
         auto it = open_.find(key);
-        if (it != open_.end()) return it->second->face ? it->second.get() : nullptr;
+        if (it != open_.end()) {
+            FontFile* f = it->second.get();
+            if (!f->face && f->released) reopen(*f);
+            return f->face ? f : nullptr;
+        }
         auto f = std::make_unique<FontFile>();
+        f->path = file;
+        f->index = index;
         if (library_ && FT_New_Face(library_, file.c_str(), index, &f->face) != 0)
             f->face = nullptr;
         if (f->face && !FT_IS_SCALABLE(f->face)) {
@@ -165,6 +172,35 @@ class Catalogue {
         return result;
     }
 
+  public:
+    void reopen(FontFile& f) {
+        if (f.face || !f.released || !library_) return;
+        if (FT_New_Face(library_, f.path.c_str(), f.index, &f.face) != 0) {
+            f.face = nullptr;
+            return;
+        }
+        FT_Select_Charmap(f.face, FT_ENCODING_UNICODE);
+        f.released = false;
+    }
+
+    std::vector<FontFile*> release(const std::vector<FontFile*>& keep) {
+        std::vector<FontFile*> closed;
+        for (auto& [key, f] : open_) {
+            if (!f->face || f.get() == system_ ||
+                std::find(keep.begin(), keep.end(), f.get()) != keep.end())
+                continue;
+            FT_Done_Face(f->face);
+            f->face = nullptr;
+            f->released = true;
+            f->pixelWidth = f->pixelHeight = 0;
+            closed.push_back(f.get());
+        }
+        // Which fallback draws a character is found again when asked.
+        byChar_ = {};
+        return closed;
+    }
+
+  private:
     static std::vector<std::string> strings(FcPattern* p, const char* object) {
         std::vector<std::string> out;
         FcChar8* s;
@@ -239,12 +275,26 @@ class Catalogue {
     bool systemTried_ = false;
 };
 
+bool catalogueStarted = false;
+
 Catalogue& catalogue() {
     static Catalogue c;
+    catalogueStarted = true;
     return c;
 }
 
 } // namespace
+
+FT_Face faceOf(FontFile& f) {
+    if (!f.face) catalogue().reopen(f);
+    return f.face;
+}
+
+std::vector<FontFile*> releaseFaces(const std::vector<FontFile*>& keep) {
+    // Never starts fontconfig only to find nothing open.
+    if (!catalogueStarted) return {};
+    return catalogue().release(keep);
+}
 
 FaceMatch findFace(const std::string& name, bool bold, bool italic) {
     return catalogue().find(name, bold, italic);
@@ -257,6 +307,7 @@ FontFile* fallbackFor(char32_t c) {
 }
 
 bool setFaceSize(FontFile& f, FT_UInt width, FT_UInt height) {
+    if (!faceOf(f)) return false;
     if (f.pixelWidth == width && f.pixelHeight == height) return true;
     if (FT_Set_Pixel_Sizes(f.face, width, height) != 0) return false;
     f.pixelWidth = width;

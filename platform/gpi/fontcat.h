@@ -13,13 +13,24 @@
 
 namespace pm {
 
-// An opened face; lives until the process ends.
+// An installed face; the object lives until the process ends, its FreeType
+// face may be closed meanwhile (releaseFaces) and is opened again by faceOf.
 struct FontFile {
-    FT_Face face = nullptr;
-    std::string family; // the family name it was found under
+    FT_Face face = nullptr; // null while closed: use faceOf
+    std::string family;     // the family name it was found under
     std::string fullName;
     FT_UInt pixelWidth = 0, pixelHeight = 0; // the size currently set on face
+    std::string path;
+    int index = 0;
+    bool released = false; // closed by releaseFaces, not failed to open
 };
+
+// The FreeType face, opened again if it was released; null if that fails.
+FT_Face faceOf(FontFile& f);
+
+// Closes every open face except the system font and those in `keep`: the
+// faces a language no longer current used, with their memory. Returns them.
+std::vector<FontFile*> releaseFaces(const std::vector<FontFile*>& keep);
 
 // How a face name resolved: empty when it names nothing installed. A classic
 // face name gives every installed family of its list, in order: the first

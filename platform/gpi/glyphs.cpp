@@ -18,8 +18,13 @@ struct Glyph {
 
 using GlyphKey = std::tuple<FontFile*, FT_UInt, FT_UInt, FT_UInt>;
 
-const Glyph& glyph(FontFile& f, FT_UInt w, FT_UInt h, FT_UInt index) {
+std::map<GlyphKey, Glyph>& glyphCache() {
     static std::map<GlyphKey, Glyph> cache;
+    return cache;
+}
+
+const Glyph& glyph(FontFile& f, FT_UInt w, FT_UInt h, FT_UInt index) {
+    auto& cache = glyphCache();
     GlyphKey key{&f, w, h, index};
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
@@ -66,6 +71,15 @@ LONG ceil64(FT_Pos v) {
 
 } // namespace
 
+void forgetGlyphs(const std::vector<FontFile*>& of) {
+    if (of.empty()) return;
+    auto& cache = glyphCache();
+    std::map<GlyphKey, Glyph> kept;
+    for (auto& [key, g] : cache)
+        if (std::find(of.begin(), of.end(), std::get<0>(key)) == of.end()) kept.emplace(key, std::move(g));
+    cache.swap(kept);
+}
+
 TextLayout layoutText(const FontSpec& spec, const std::u32string& text) {
     TextLayout out;
     if (!spec.file) return out;
@@ -73,15 +87,15 @@ TextLayout layoutText(const FontSpec& spec, const std::u32string& text) {
     for (char32_t c : text) {
         if (c < 0x20 || c == 0x7F) continue; // controls take no room
         FontFile* f = spec.file;
-        FT_UInt index = FT_Get_Char_Index(f->face, c);
+        FT_UInt index = FT_Get_Char_Index(faceOf(*f), c);
         for (size_t k = 0; index == 0 && k < spec.further.size(); ++k) {
-            FT_UInt j = FT_Get_Char_Index(spec.further[k]->face, c);
+            FT_UInt j = FT_Get_Char_Index(faceOf(*spec.further[k]), c);
             if (j != 0) f = spec.further[k], index = j;
         }
         if (index == 0 && spec.fallback) {
             FontFile* other = fallbackFor(c);
             if (other) {
-                FT_UInt j = FT_Get_Char_Index(other->face, c);
+                FT_UInt j = FT_Get_Char_Index(faceOf(*other), c);
                 if (j != 0) f = other, index = j;
             }
         }

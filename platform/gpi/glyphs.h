@@ -39,6 +39,8 @@ struct FontMetricsPels {
 };
 
 TextLayout layoutText(const FontSpec& spec, const std::u32string& text);
+// Drops the cached glyph images of these faces (made again when drawn).
+void forgetGlyphs(const std::vector<FontFile*>& of);
 FontMetricsPels fontMetrics(const FontSpec& spec);
 
 // Draws a laid-out text with its baseline start at (x, y) in device pixels

@@ -8,6 +8,8 @@
 
 #include <pm/dos.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -139,6 +141,16 @@ LONG GpiCreateLogFont(HPS hps, const STR8*, LONG lLcid, const FATTRS* pfatAttrs)
     lf.faces = m.faces;
     ps->fonts[lLcid] = lf;
     return m.exact() ? FONT_MATCH : FONT_DEFAULT;
+}
+
+void pmGpiReleaseFonts(void) {
+    std::vector<FontFile*> used;
+    psTable().forEach([&](auto, const PresSpace& ps) {
+        for (const auto& [lcid, lf] : ps.fonts)
+            used.insert(used.end(), lf.faces.begin(), lf.faces.end());
+    });
+    forgetGlyphs(releaseFaces(used));
+    malloc_trim(0);
 }
 
 BOOL GpiDeleteSetId(HPS hps, LONG lLcid) {

@@ -5,6 +5,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -39,6 +40,23 @@ std::vector<const char*> iconvNames(ULONG cp) {
         return {"UTF-8"};
     default:
         return {};
+    }
+}
+
+// Codepages whose bytes below 0x80 are ASCII. Not the Japanese ones: some of
+// their converters read 0x5C as the yen sign.
+bool asciiBelow80(ULONG cp) {
+    switch (cp) {
+    case 437:
+    case 850:
+    case 852:
+    case 866:
+    case 869:
+    case 1208:
+    case 1252:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -132,6 +150,11 @@ std::u32string decodeCodepageText(ULONG codepage, const char* bytes, size_t coun
             codepage = cps[0];
     }
     if (codepage == 1200) return decodeUtf16Text(bytes, count);
+    // ASCII in a codepage whose lower half is ASCII needs no converter: window
+    // titles at start-up then load none (iconv's modules cost resident pages).
+    if (asciiBelow80(codepage) &&
+        std::all_of(bytes, bytes + count, [](char b) { return uint8_t(b) < 0x80; }))
+        return std::u32string(bytes, bytes + count);
     std::u32string out;
     iconv_t cd = converter(codepage);
     if (cd == iconv_t(-1)) {

@@ -7,6 +7,7 @@
 #include <pm/gpi.h>
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstring>
 #include <string>
@@ -297,6 +298,71 @@ TEST(Text, CodepageTextUsesTheSystemFont) {
     FONTMETRICS after{};
     GpiQueryFontMetrics(m.hps, sizeof after, &after);
     EXPECT_EQ(after.lEmHeight, fm.lEmHeight);
+}
+
+// Plain ASCII is decoded without a converter where the codepage allows it;
+// the result must be what the converter gives, and other bytes still go
+// through it.
+TEST(Text, CodepageDecodingAgreesWithTheConverter) {
+    std::string ascii;
+    for (int b = 1; b < 0x80; ++b)
+        ascii += char(b);
+    struct Case {
+        ULONG cp;
+        const char* iconvName;
+        std::string bytes;
+        std::u32string want; // empty: what iconv gives
+    };
+    const Case cases[] = {
+        {850, "IBM850", ascii, {}},         {437, "IBM437", ascii, {}},
+        {1252, "CP1252", ascii, {}},        {1208, "UTF-8", ascii, {}},
+        {866, "IBM866", ascii, {}},         {943, "IBM943", ascii, {}},
+        {850, "IBM850", "Caf\x82", U"Caf\u00E9"}, {1252, "CP1252", "Caf\xE9", U"Caf\u00E9"},
+        {1208, "UTF-8", "Caf\xC3\xA9", U"Caf\u00E9"},
+    };
+    for (const Case& c : cases) {
+        std::u32string want = c.want;
+        if (want.empty()) {
+            iconv_t cd = iconv_open("UTF-32LE", c.iconvName);
+            ASSERT_NE(cd, iconv_t(-1)) << c.iconvName;
+            std::u32string got(c.bytes.size(), 0);
+            char* in = const_cast<char*>(c.bytes.data());
+            char* out = reinterpret_cast<char*>(got.data());
+            size_t inLeft = c.bytes.size(), outLeft = got.size() * 4;
+            ASSERT_NE(iconv(cd, &in, &inLeft, &out, &outLeft), size_t(-1)) << c.iconvName;
+            iconv_close(cd);
+            want = got.substr(0, got.size() - outLeft / 4);
+        }
+        EXPECT_TRUE(pm::decodeCodepageText(c.cp, c.bytes.data(), c.bytes.size()) == want) << c.cp;
+    }
+}
+
+// Releasing fonts closes the faces no logical font uses: the font a PS
+// still has selected, a face released and asked for again, and the system
+// font all draw exactly as before.
+TEST(Text, ReleasedFontsDrawTheSameWhenUsedAgain) {
+    MemoryPS kept(56, 56), other(56, 56), system(56, 56);
+    const std::string sample = utf16(u"Ag\u00E9\u65E5");
+    ASSERT_EQ(select(kept.hps, "FreeSerif"), FONT_MATCH);
+    ASSERT_EQ(select(other.hps, "Droid Sans Combined"), FONT_MATCH);
+    GpiSetCp(system.hps, 1200);
+    struct Before {
+        MemoryPS* m;
+        Fingerprint f;
+        LONG width;
+    };
+    std::vector<Before> before = {{&kept, render(kept, sample), width(kept.hps, sample)},
+                                  {&other, render(other, sample), width(other.hps, sample)},
+                                  {&system, render(system, sample), width(system.hps, sample)}};
+    GpiDeleteSetId(other.hps, kLcid);
+    pmGpiReleaseFonts();
+    pmGpiReleaseFonts(); // twice: nothing open twice or closed twice
+    ASSERT_EQ(select(other.hps, "Droid Sans Combined"), FONT_MATCH);
+    for (const Before& b : before) {
+        EXPECT_EQ(render(*b.m, sample), b.f);
+        EXPECT_EQ(width(b.m->hps, sample), b.width);
+        EXPECT_GT(b.f.count, 0);
+    }
 }
 
 TEST(Text, SystemFontCallsForControls) {

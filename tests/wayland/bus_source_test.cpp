@@ -6,6 +6,7 @@
 #include "bus_stand_in.h"
 #include "stand_in.h"
 
+#include "backend/sources/bus_library.h"
 #include "backend/sources/window_source.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,33 @@ const char* const kAlpha =
     R"("windows":[{"id":"{a}","x11":0,"x":100,"y":300,"width":500,"height":300,"minimized":false,"shown":true,"title":"alpha"},)"
     R"({"id":"{g}","x11":4194316,"x":200,"y":700,"width":400,"height":200,"minimized":false,"shown":true,"title":"gamma"}],)"
     R"("active":"{a}"})";
+
+// libsystemd is loaded only for these sources: one that cannot be loaded,
+// or lacks a function, is told and leaves nothing half filled to call.
+TEST(SdBusLibrary, LoadsCompletelyOrSaysWhy) {
+    struct Case {
+        const char* library;
+        bool loads;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"libsystemd.so.0", true, ""},
+        {"libperchkin-none.so.0", false, "cannot load libperchkin-none.so.0"},
+        {"libc.so.6", false, "libc.so.6 has no sd_bus_open_user"},
+    };
+    for (const Case& c : cases) {
+        SdBus t;
+        std::string why;
+        EXPECT_EQ(loadSdBus(c.library, t, why), c.loads) << c.library;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.library << ": " << why;
+        if (c.loads) EXPECT_TRUE(t.open_user && t.message_append && t.reply_method_return) << c.library;
+        else EXPECT_FALSE(t.open_user) << c.library;
+    }
+    std::string why;
+    const SdBus* lib = openSdBus(why);
+    ASSERT_TRUE(lib) << why;
+    EXPECT_EQ(lib, &sdBus());
+}
 
 // What a KWin stand-in saw: the scripts loaded, started and unloaded.
 struct KWinSeen {
@@ -92,8 +120,9 @@ TEST(KWinSource, ScriptReportsBecomeFactsAndKWinMayComeAndGo) {
     sd_bus_slot* object = nullptr;
     kwin.on([&](sd_bus* b) { sd_bus_add_object_vtable(b, &object, "/Scripting", "org.kde.kwin.Scripting", kScripting, &seen); });
 
-    auto source = createKWinSource(root);
-    ASSERT_TRUE(source);
+    std::string notice;
+    auto source = createKWinSource(root, notice);
+    ASSERT_TRUE(source) << notice;
     Loop loop(*source);
     loop.settle();
     EXPECT_FALSE(source->connected()) << "no KWin yet";

@@ -9,8 +9,8 @@ using namespace json_facts;
 
 sd_bus_message* newCall(sd_bus* bus, const char* dest, const char* path, const char* iface, const char* member) {
     sd_bus_message* m = nullptr;
-    if (sd_bus_message_new_method_call(bus, &m, dest, path, iface, member) < 0) return nullptr;
-    sd_bus_message_set_auto_start(m, 0);
+    if (sdBus().message_new_method_call(bus, &m, dest, path, iface, member) < 0) return nullptr;
+    sdBus().message_set_auto_start(m, 0);
     return m;
 }
 
@@ -18,30 +18,30 @@ BusSource::BusSource(RootSize root, sd_bus* bus, std::string peer)
     : CompositorSource(std::move(root)), bus_(bus), peer_(std::move(peer)) {}
 
 BusSource::~BusSource() {
-    sd_bus_slot_unref(ownerMatch_);
-    sd_bus_slot_unref(ownerCall_);
-    sd_bus_flush_close_unref(bus_);
+    sdBus().slot_unref(ownerMatch_);
+    sdBus().slot_unref(ownerCall_);
+    sdBus().flush_close_unref(bus_);
 }
 
 bool BusSource::watchPeer() {
     std::string rule = "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
                        "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='" +
                        peer_ + "'";
-    if (sd_bus_add_match_async(bus_, &ownerMatch_, rule.c_str(), ownerChanged, nullptr, this) < 0) return false;
+    if (sdBus().add_match_async(bus_, &ownerMatch_, rule.c_str(), ownerChanged, nullptr, this) < 0) return false;
     // Whether it is there already.
     sd_bus_message* m = newCall(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                 "GetNameOwner");
     if (!m) return false;
-    bool ok = sd_bus_message_append(m, "s", peer_.c_str()) >= 0 &&
-              sd_bus_call_async(bus_, &ownerCall_, m, ownerKnown, this, 0) >= 0;
-    sd_bus_message_unref(m);
+    bool ok = sdBus().message_append(m, "s", peer_.c_str()) >= 0 &&
+              sdBus().call_async(bus_, &ownerCall_, m, ownerKnown, this, 0) >= 0;
+    sdBus().message_unref(m);
     return ok;
 }
 
 int BusSource::ownerKnown(sd_bus_message* m, void* self, sd_bus_error*) {
     auto* s = static_cast<BusSource*>(self);
-    s->ownerCall_ = sd_bus_slot_unref(s->ownerCall_);
-    if (!sd_bus_message_is_method_error(m, nullptr)) {
+    s->ownerCall_ = sdBus().slot_unref(s->ownerCall_);
+    if (!sdBus().message_is_method_error(m, nullptr)) {
         s->setConnected(true);
         s->peerAppeared();
     }
@@ -51,7 +51,7 @@ int BusSource::ownerKnown(sd_bus_message* m, void* self, sd_bus_error*) {
 int BusSource::ownerChanged(sd_bus_message* m, void* self, sd_bus_error*) {
     auto* s = static_cast<BusSource*>(self);
     const char *name = nullptr, *from = nullptr, *to = nullptr;
-    if (sd_bus_message_read(m, "sss", &name, &from, &to) < 0 || !name || s->peer_ != name) return 0;
+    if (sdBus().message_read(m, "sss", &name, &from, &to) < 0 || !name || s->peer_ != name) return 0;
     if (from && *from) s->peerGone();
     if (to && *to) {
         s->setConnected(true);
@@ -95,21 +95,21 @@ void BusSource::report(const std::string& reportText) {
 
 void BusSource::watch(std::vector<pollfd>& fds) {
     if (broken_) return;
-    int fd = sd_bus_get_fd(bus_);
-    int events = sd_bus_get_events(bus_);
+    int fd = sdBus().get_fd(bus_);
+    int events = sdBus().get_events(bus_);
     if (fd >= 0 && events >= 0) fds.push_back(pollfd{fd, short(events), 0});
 }
 
 int64_t BusSource::deadline() const {
     uint64_t usec = 0;
-    if (broken_ || sd_bus_get_timeout(bus_, &usec) < 0 || usec == UINT64_MAX) return -1;
+    if (broken_ || sdBus().get_timeout(bus_, &usec) < 0 || usec == UINT64_MAX) return -1;
     return int64_t((usec + 999) / 1000); // CLOCK_MONOTONIC, as the backend's clock
 }
 
 void BusSource::dispatch(const std::vector<pollfd>&, int64_t, std::deque<BackendEvent>& out) {
     if (!broken_) {
         int r;
-        while ((r = sd_bus_process(bus_, nullptr)) > 0) {
+        while ((r = sdBus().process(bus_, nullptr)) > 0) {
         }
         // The session bus itself is gone: the session ends; nothing more to follow.
         if (r < 0) {

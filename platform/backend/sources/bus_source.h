@@ -4,9 +4,8 @@
 // the source hides when it goes and starts again when it comes back.
 #pragma once
 
+#include "backend/sources/bus_library.h"
 #include "backend/sources/compositor_source.h"
-
-#include <systemd/sd-bus.h>
 
 #include <string>
 

@@ -15,8 +15,8 @@ class GnomeSource : public BusSource {
   public:
     GnomeSource(RootSize root, sd_bus* bus) : BusSource(std::move(root), bus, kShell) {}
     ~GnomeSource() override {
-        sd_bus_slot_unref(changed_);
-        sd_bus_slot_unref(ask_);
+        sdBus().slot_unref(changed_);
+        sdBus().slot_unref(ask_);
     }
     const char* name() const override { return "gnome"; }
 
@@ -27,28 +27,28 @@ class GnomeSource : public BusSource {
         // the order, so no change between the two is lost.
         std::string rule = std::string("type='signal',path='") + kFactsPath + "',interface='" + kFactsInterface +
                            "',member='Changed'";
-        if (sd_bus_add_match_async(bus_, &changed_, rule.c_str(), onChanged, nullptr, this) < 0)
+        if (sdBus().add_match_async(bus_, &changed_, rule.c_str(), onChanged, nullptr, this) < 0)
             return "cannot follow GNOME Shell over D-Bus";
         sd_bus_message* m = newCall(bus_, kShell, kFactsPath, kFactsInterface, "GetState");
         if (!m) return "cannot ask GNOME Shell over D-Bus";
         sd_bus_error err = SD_BUS_ERROR_NULL;
         sd_bus_message* reply = nullptr;
-        int r = sd_bus_call(bus_, m, kFirstAskUs, &err, &reply);
-        sd_bus_message_unref(m);
+        int r = sdBus().call(bus_, m, kFirstAskUs, &err, &reply);
+        sdBus().message_unref(m);
         std::string why;
         if (r < 0) {
-            bool noShell = sd_bus_error_has_name(&err, SD_BUS_ERROR_SERVICE_UNKNOWN) ||
-                           sd_bus_error_has_name(&err, SD_BUS_ERROR_NAME_HAS_NO_OWNER);
+            bool noShell = sdBus().error_has_name(&err, SD_BUS_ERROR_SERVICE_UNKNOWN) ||
+                           sdBus().error_has_name(&err, SD_BUS_ERROR_NAME_HAS_NO_OWNER);
             why = noShell ? "GNOME Shell is not on the session bus"
                           : "the GNOME Shell extension perchkin@perchkin is not enabled (see README, Wayland)";
         }
-        sd_bus_error_free(&err);
+        sdBus().error_free(&err);
         if (r >= 0) {
             takeState(reply);
             setConnected(true);
             knownFromStart_ = true;
         }
-        sd_bus_message_unref(reply);
+        sdBus().message_unref(reply);
         if (!why.empty()) return why;
         if (!watchPeer()) return "cannot follow GNOME Shell over D-Bus";
         return {};
@@ -57,7 +57,7 @@ class GnomeSource : public BusSource {
   private:
     void takeState(sd_bus_message* reply) {
         const char* text = nullptr;
-        if (sd_bus_message_read(reply, "s", &text) >= 0 && text) report(text);
+        if (sdBus().message_read(reply, "s", &text) >= 0 && text) report(text);
     }
     // GNOME Shell (back) on the bus: the state again, answered when it comes.
     void peerAppeared() override {
@@ -67,12 +67,12 @@ class GnomeSource : public BusSource {
             knownFromStart_ = false;
             return;
         }
-        sd_bus_slot_unref(ask_);
+        sdBus().slot_unref(ask_);
         ask_ = nullptr;
         sd_bus_message* m = newCall(bus_, kShell, kFactsPath, kFactsInterface, "GetState");
         if (!m) return;
-        sd_bus_call_async(bus_, &ask_, m, onState, this, 0);
-        sd_bus_message_unref(m);
+        sdBus().call_async(bus_, &ask_, m, onState, this, 0);
+        sdBus().message_unref(m);
     }
     void peerGone() override {
         knownFromStart_ = false;
@@ -80,7 +80,7 @@ class GnomeSource : public BusSource {
     }
     static int onState(sd_bus_message* m, void* self, sd_bus_error*) {
         auto* s = static_cast<GnomeSource*>(self);
-        if (!sd_bus_message_is_method_error(m, nullptr)) s->takeState(m);
+        if (!sdBus().message_is_method_error(m, nullptr)) s->takeState(m);
         return 0;
     }
     static int onChanged(sd_bus_message* m, void* self, sd_bus_error*) {
@@ -96,8 +96,9 @@ class GnomeSource : public BusSource {
 } // namespace
 
 std::unique_ptr<WindowSource> createGnomeSource(RootSize root, std::string& notice) {
+    if (!openSdBus(notice)) return nullptr;
     sd_bus* bus = nullptr;
-    if (sd_bus_open_user(&bus) < 0) {
+    if (sdBus().open_user(&bus) < 0) {
         notice = "no session bus to reach GNOME Shell";
         return nullptr;
     }

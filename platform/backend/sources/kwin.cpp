@@ -28,19 +28,20 @@ class KWinSource : public BusSource {
     ~KWinSource() override {
         if (connected()) unload(true);
         if (!scriptPath_.empty()) unlink(scriptPath_.c_str());
-        sd_bus_slot_unref(object_);
+        sdBus().slot_unref(object_);
     }
     const char* name() const override { return "kwin"; }
 
     bool start() {
-        static const sd_bus_vtable vtable[] = {
-            SD_BUS_VTABLE_START(0),
+        static sd_bus_vtable vtable[] = {
+            SD_BUS_VTABLE_END, // the start, filled in below
             SD_BUS_METHOD("Update", "s", "", onUpdate, SD_BUS_VTABLE_UNPRIVILEGED),
             SD_BUS_VTABLE_END,
         };
-        if (sd_bus_add_object_vtable(bus_, &object_, kFactsPath, kFactsInterface, vtable, this) < 0) return false;
+        setVtableStart(vtable[0]);
+        if (sdBus().add_object_vtable(bus_, &object_, kFactsPath, kFactsInterface, vtable, this) < 0) return false;
         const char* unique = nullptr;
-        if (sd_bus_get_unique_name(bus_, &unique) < 0 || !unique) return false;
+        if (sdBus().get_unique_name(bus_, &unique) < 0 || !unique) return false;
         return writeScript(unique) && watchPeer();
     }
 
@@ -66,9 +67,9 @@ class KWinSource : public BusSource {
     void call(const char* member, const char* sig, const char* a, const char* b) {
         sd_bus_message* m = newCall(bus_, peer_.c_str(), "/Scripting", "org.kde.kwin.Scripting", member);
         if (!m) return;
-        int r = b ? sd_bus_message_append(m, sig, a, b) : a ? sd_bus_message_append(m, sig, a) : 0;
-        if (r >= 0) sd_bus_call_async(bus_, nullptr, m, ignoreReply, nullptr, 0);
-        sd_bus_message_unref(m);
+        int r = b ? sdBus().message_append(m, sig, a, b) : a ? sdBus().message_append(m, sig, a) : 0;
+        if (r >= 0) sdBus().call_async(bus_, nullptr, m, ignoreReply, nullptr, 0);
+        sdBus().message_unref(m);
     }
     // One of ours left loaded by a Perchkin that was killed goes first.
     void peerAppeared() override {
@@ -86,14 +87,14 @@ class KWinSource : public BusSource {
         sd_bus_message* m = newCall(bus_, peer_.c_str(), "/Scripting", "org.kde.kwin.Scripting", "unloadScript");
         if (!m) return;
         sd_bus_error err = SD_BUS_ERROR_NULL;
-        if (sd_bus_message_append(m, "s", kPlugin) >= 0) sd_bus_call(bus_, m, kEndingWaitUs, &err, nullptr);
-        sd_bus_error_free(&err);
-        sd_bus_message_unref(m);
+        if (sdBus().message_append(m, "s", kPlugin) >= 0) sdBus().call(bus_, m, kEndingWaitUs, &err, nullptr);
+        sdBus().error_free(&err);
+        sdBus().message_unref(m);
     }
     static int onUpdate(sd_bus_message* m, void* self, sd_bus_error*) {
         const char* text = nullptr;
-        if (sd_bus_message_read(m, "s", &text) >= 0 && text) static_cast<KWinSource*>(self)->report(text);
-        return sd_bus_reply_method_return(m, "");
+        if (sdBus().message_read(m, "s", &text) >= 0 && text) static_cast<KWinSource*>(self)->report(text);
+        return sdBus().reply_method_return(m, "");
     }
 
     sd_bus_slot* object_ = nullptr;
@@ -102,11 +103,18 @@ class KWinSource : public BusSource {
 
 } // namespace
 
-std::unique_ptr<WindowSource> createKWinSource(RootSize root) {
+std::unique_ptr<WindowSource> createKWinSource(RootSize root, std::string& notice) {
+    if (!openSdBus(notice)) return nullptr;
     sd_bus* bus = nullptr;
-    if (sd_bus_open_user(&bus) < 0) return nullptr;
+    if (sdBus().open_user(&bus) < 0) {
+        notice = "no session bus to reach KWin";
+        return nullptr;
+    }
     auto source = std::make_unique<KWinSource>(std::move(root), bus);
-    if (!source->start()) return nullptr;
+    if (!source->start()) {
+        notice = "KWin cannot be followed over D-Bus";
+        return nullptr;
+    }
     return source;
 }
 

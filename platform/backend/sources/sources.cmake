@@ -1,5 +1,6 @@
 # The window sources of Wayland sessions: JSON over the compositors' IPC
-# sockets (nlohmann-json), D-Bus to KWin and GNOME Shell (sd-bus). The KWin
+# sockets (nlohmann-json), D-Bus to KWin and GNOME Shell (sd-bus, its header
+# only: libsystemd is loaded at run time when one of them is chosen). The KWin
 # script goes into the program as text: KWin is handed a copy at run time.
 find_package(nlohmann_json 3 REQUIRED)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
@@ -10,13 +11,14 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/kwin_script.cpp.in
                ${CMAKE_CURRENT_BINARY_DIR}/kwin_script.cpp @ONLY)
 
 perchkin_layer(pm_window_sources ROOT ${root} FOLDERS backend/sources
-    SOURCES backend/sources/bus_source.cpp backend/sources/choose.cpp
+    SOURCES backend/sources/bus_library.cpp backend/sources/bus_source.cpp backend/sources/choose.cpp
             backend/sources/compositor_source.cpp backend/sources/gnome.cpp
             backend/sources/hyprland.cpp backend/sources/kwin.cpp
             backend/sources/local_socket.cpp backend/sources/sway.cpp
     HEADERS backend/sources/window_source.h
-    PRIVATE_HEADERS backend/sources/bus_source.h backend/sources/compositor_source.h
+    PRIVATE_HEADERS backend/sources/bus_library.h backend/sources/bus_source.h backend/sources/compositor_source.h
                     backend/sources/json_facts.h backend/sources/local_socket.h
     USES pm_backend
-    LIBS nlohmann_json::nlohmann_json PkgConfig::SYSTEMD)
+    LIBS nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
+target_include_directories(pm_window_sources PRIVATE ${SYSTEMD_INCLUDE_DIRS})
 target_sources(pm_window_sources PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/kwin_script.cpp)

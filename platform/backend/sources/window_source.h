@@ -72,10 +72,11 @@ using RootSize = std::function<SIZEL()>;
 
 // The compositor sources; each connects by itself and again after its peer
 // went away. Null when the session lacks what the source needs to start
-// (no socket named, no session bus).
+// (no socket named, no session bus); the D-Bus ones then say why in
+// `notice`, which includes libsystemd missing: it is loaded only for them.
 std::unique_ptr<WindowSource> createSwaySource(const std::string& socketPath, RootSize root);
 std::unique_ptr<WindowSource> createHyprlandSource(const std::string& socketDir, RootSize root);
-std::unique_ptr<WindowSource> createKWinSource(RootSize root);
+std::unique_ptr<WindowSource> createKWinSource(RootSize root, std::string& notice);
 // Null as well when GNOME Shell answers but the extension is not enabled.
 std::unique_ptr<WindowSource> createGnomeSource(RootSize root, std::string& notice);
 

@@ -83,8 +83,7 @@ std::unique_ptr<WindowSource> chooseWindowSource(X11Backend& be, Tracker& tracke
         if (!source) notice = "HYPRLAND_INSTANCE_SIGNATURE is not set";
         break;
     case SourceKind::KWin:
-        source = createKWinSource(root);
-        if (!source) notice = "no session bus to reach KWin";
+        source = createKWinSource(root, notice);
         break;
     case SourceKind::Gnome:
         source = createGnomeSource(root, notice);

@@ -381,6 +381,12 @@ LONG GpiCharString(HPS hps, LONG lCount, PCSZ pchString);
 BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCSZ pchString, LONG lCount2, PPOINTL aptlPoints);
 BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
 
+/* Platform extension: closes the font faces that no logical font of any
+   presentation space uses now (the system font stays), drops their cached
+   glyph images and gives the freed memory back to the system. A face is
+   opened again when text next needs it; what is drawn does not change. */
+void pmGpiReleaseFonts(void);
+
 PM_EXTERN_C_END
 
 #endif /* PM_GPI_H */
