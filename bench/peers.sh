@@ -6,15 +6,13 @@
 # The peers come from Debian (x11-apps for xeyes, oneko, xpenguins) and are
 # installed here when missing. Figures are printed as ratios to xeyes: the
 # machine's load changes absolute times, not what one program costs against
-# another measured in the same minute.
+# another measured in the same minute. CPU is compared with Perchkin's own:
+# xeyes does nothing while the pointer rests, so no ratio to it is defined.
 # Run through bench/run peers, or: PERCHKIN=build/x/bin/perchkin bench/peers.sh
 set -euo pipefail
 duration=${DURATION:-60}
 exe=${PERCHKIN:?PERCHKIN must name the perchkin executable}
 watch=$(dirname "$exe")/perchkin_startwatch
-for tool in Xvfb openbox xterm xdotool; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing: skipped"; exit 0; }
-done
 if ! command -v xeyes >/dev/null || ! command -v oneko >/dev/null || ! command -v xpenguins >/dev/null; then
     if [[ $(id -u) == 0 ]]; then
         apt-get install -y -qq --no-install-recommends x11-apps oneko xpenguins >/dev/null 2>&1 || true
@@ -23,27 +21,7 @@ fi
 # Debian puts oneko and xpenguins among the games.
 export PATH=$PATH:/usr/games
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
-stop() { kill -TERM "$1" 2>/dev/null || true; while kill -0 "$1" 2>/dev/null; do sleep 0.05; done; }
-
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-pids+=("$xvfb")
-read -r -u "$fd" num
-export DISPLAY=:$num
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-xterm -T perch-here -geometry 80x24+200+200 >/dev/null 2>&1 &
-pids+=($!)
-term=$(xdotool search --sync --name perch-here | head -1)
-sleep 1
-xdotool windowactivate --sync "$term" >/dev/null 2>&1 || true
-sleep 1
+source "$(dirname "$0")/desktop.sh"
 
 # name|command: oneko's -tofocus runs along the active window's top.
 programs=("perchkin|$exe" "xeyes|xeyes" "oneko|oneko" "oneko -tofocus|oneko -tofocus"
@@ -95,7 +73,8 @@ for entry in "${programs[@]}"; do
 done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b == 0) print "-"; else printf "%.2f", a / b }'; }
-echo "-- side by side, ${duration} s each; ratios to xeyes (absolute values in brackets: µs, MB, ms)"
+echo "-- side by side, ${duration} s each; CPU as a ratio to Perchkin's, peak RSS and start-up to xeyes'"
+echo "   (absolute values in brackets: µs of CPU, MB, ms)"
 printf '| %-15s | %-18s | %-18s | %-18s | %-18s | %-14s | %-14s |\n' program "CPU perched" \
     "CPU with moves" "X server perched" "X server, moves" "peak RSS" "start-up"
 printf '|%s|\n' "-----------------|--------------------|--------------------|--------------------|--------------------|----------------|----------------"
@@ -103,14 +82,17 @@ for entry in "${programs[@]}"; do
     name=${entry%%|*}
     [[ -n "${rss[$name]:-}" ]] || continue
     printf '| %-15s | %-18s | %-18s | %-18s | %-18s | %-14s | %-14s |\n' "$name" \
-        "$(ratio "${cpu[$name]}" "${cpu[xeyes]:-0}") (${cpu[$name]})" \
-        "$(ratio "${cpumove[$name]}" "${cpumove[xeyes]:-0}") (${cpumove[$name]})" \
-        "$(ratio "${xcpu[$name]}" "${xcpu[xeyes]:-0}") (${xcpu[$name]})" \
-        "$(ratio "${xcpumove[$name]}" "${xcpumove[xeyes]:-0}") (${xcpumove[$name]})" \
+        "$(ratio "${cpu[$name]}" "${cpu[perchkin]:-0}") (${cpu[$name]})" \
+        "$(ratio "${cpumove[$name]}" "${cpumove[perchkin]:-0}") (${cpumove[$name]})" \
+        "$(ratio "${xcpu[$name]}" "${xcpu[perchkin]:-0}") (${xcpu[$name]})" \
+        "$(ratio "${xcpumove[$name]}" "${xcpumove[perchkin]:-0}") (${xcpumove[$name]})" \
         "$(ratio "${rss[$name]}" "${rss[xeyes]:-0}") (${rss[$name]})" \
         "$(ratio "${startup[$name]}" "${startup[xeyes]:-0}") (${startup[$name]})"
 done
 if [[ -n "${rss[xeyes]:-}" && -n "${rss[perchkin]:-}" ]]; then
     s=$(ratio "${startup[perchkin]}" "${startup[xeyes]}")
-    awk -v s="$s" 'BEGIN { printf "start-up / xeyes:            %s   target <= 1.2 %s\n", s, (s != "-" && s <= 1.2) ? "PASS" : "FAIL" }'
+    r=$(ratio "${rss[perchkin]}" "${rss[xeyes]}")
+    awk -v s="$s" -v r="$r" 'BEGIN {
+        printf "start-up / xeyes:            %s   target <= 1.2 %s\n", s, (s != "-" && s <= 1.2) ? "PASS" : "FAIL"
+        printf "peak RSS / xeyes:            %s   target <= 1.0 %s\n", r, (r != "-" && r <= 1.0) ? "PASS" : "FAIL" }'
 fi

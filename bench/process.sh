@@ -11,16 +11,7 @@ set -euo pipefail
 duration=${DURATION:-60}
 exe=${PERCHKIN:?PERCHKIN must name the perchkin executable}
 watch=$(dirname "$exe")/perchkin_startwatch
-for tool in Xvfb openbox xterm xdotool; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing: skipped"; exit 0; }
-done
 
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap cleanup EXIT
-
-# Nanoseconds on the CPU of a process, all threads.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { print s + 0 }'; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'; }
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v ~ /^[0-9.]+$/ && v <= t) ? "PASS" : "FAIL" }'; }
 median() { sort -n | awk '{ a[NR] = $1 } END { print (a[int((NR + 1) / 2)] + a[int(NR / 2) + 1]) / 2 }'; }
@@ -32,20 +23,7 @@ character() {
         } }'
 }
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-pids+=("$xvfb")
-read -r -u "$fd" num
-export DISPLAY=:$num
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-xterm -T perch-here -geometry 80x24+200+200 >/dev/null 2>&1 &
-pids+=($!)
-term=$(xdotool search --sync --name perch-here | head -1)
-sleep 1
-xdotool windowactivate --sync "$term" >/dev/null 2>&1 || true
-sleep 1
+source "$(dirname "$0")/desktop.sh"
 
 echo "-- X server alone over ${duration} s"
 x0=$(cpu_ns "$xvfb")
@@ -53,8 +31,6 @@ sleep "$duration"
 x1=$(cpu_ns "$xvfb")
 alone=$(seconds "$x0" "$x1")
 echo "Xvfb CPU without Perchkin:   $alone s"
-
-stop() { kill -TERM "$1" 2>/dev/null || true; while kill -0 "$1" 2>/dev/null; do sleep 0.05; done; }
 
 echo "-- start-up: exec to the last piece of the character mapped"
 runs=()
