@@ -103,7 +103,9 @@ class Backend {
     // One transaction: every change of geometry, visibility and stacking of a
     // WinSetWindowPos or WinSetMultWindowPos call. Never called with nothing.
     virtual void applyBatch(const std::vector<WindowConfig>& changes) = 0;
-    // Copies the damaged part (window coordinates) of the window's pixels to the display.
+    // Copies the damaged part (window coordinates, logical pixels) of the
+    // window's pixels to the display; `pixels` holds Surface::scale device
+    // pixels per logical one.
     virtual void present(NativeId id, const Surface& pixels, const RECTL& damage) = 0;
 
     // Pointer. A null image is the desktop's standard arrow.

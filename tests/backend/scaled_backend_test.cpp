@@ -68,20 +68,7 @@ TEST(ScaledBackend, DecorationsMakeTheFrameTheDeviceFrameShows) {
     }
 }
 
-TEST(ScaledBackend, PicturesAndPointersGrowByWholePixels) {
-    pm::Surface src(3, 2);
-    for (LONG y = 0; y < 2; ++y)
-        for (LONG x = 0; x < 3; ++x)
-            src.at(x, y) = uint32_t(0x100 * y + x + 1);
-    // Only the damaged pixels are enlarged; the rest stays as it was.
-    pm::Surface big(9, 6, 0xABCDEF);
-    pm::enlarge(src, RECTL{1, 0, 3, 1}, 3, big);
-    for (LONG y = 0; y < 6; ++y)
-        for (LONG x = 0; x < 9; ++x) {
-            bool damaged = x >= 3 && y < 3;
-            EXPECT_EQ(big.at(x, y), damaged ? src.at(x / 3, y / 3) : 0xABCDEFu) << x << "," << y;
-        }
-
+TEST(ScaledBackend, PointersGrowByWholePixels) {
     pm::CursorImage arrow;
     arrow.cx = 2;
     arrow.cy = 2;

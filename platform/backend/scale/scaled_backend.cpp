@@ -1,7 +1,6 @@
 #include "backend/scale/scaled_backend.h"
 
 #include <algorithm>
-#include <map>
 
 namespace pm {
 
@@ -36,19 +35,6 @@ RECTL toLogicalDecor(const RECTL& rect, const RECTL& decor, int f) {
                  std::max<LONG>(frame.yTop - client.yTop, 0)};
 }
 
-void enlarge(const Surface& src, const RECTL& rect, int f, Surface& dst) {
-    LONG x0 = std::max<LONG>(rect.xLeft, 0), x1 = std::min(rect.xRight, src.cx);
-    LONG y0 = std::max<LONG>(rect.yBottom, 0), y1 = std::min(rect.yTop, src.cy);
-    if (dst.cx < src.cx * f || dst.cy < src.cy * f) return;
-    for (LONG y = y0; y < y1; ++y) {
-        uint32_t* row = &dst.at(0, y * f);
-        for (LONG x = x0; x < x1; ++x)
-            std::fill_n(row + x * f, f, src.at(x, y));
-        for (int k = 1; k < f; ++k)
-            std::copy(row + x0 * f, row + x1 * f, &dst.at(x0 * f, y * f + k));
-    }
-}
-
 CursorImage enlarge(const CursorImage& image, int f) {
     CursorImage big;
     big.cx = image.cx * f;
@@ -79,10 +65,7 @@ class ScaledBackend : public Backend {
     NativeId createWindow(NativeKind kind, const std::string& title, NativeId picture) override {
         return device_->createWindow(kind, title, picture);
     }
-    void destroyWindow(NativeId id) override {
-        pixels_.erase(id);
-        device_->destroyWindow(id);
-    }
+    void destroyWindow(NativeId id) override { device_->destroyWindow(id); }
     void setTitle(NativeId id, const std::string& title) override {
         device_->setTitle(id, title);
     }
@@ -92,15 +75,10 @@ class ScaledBackend : public Backend {
             c.rect = toDevice(c.rect, f_);
         device_->applyBatch(big);
     }
-    // The core draws windows at the display's density already; a surface of
-    // logical pixels is enlarged, only its damaged part, into a copy kept per window.
+    // The core draws windows at the display's density (Surface::scale), so
+    // their pixels go on as they are.
     void present(NativeId id, const Surface& pixels, const RECTL& damage) override {
-        if (pixels.scale == f_) return device_->present(id, pixels, toDevice(damage, f_));
-        Surface& big = pixels_[id];
-        if (big.cx != pixels.cx * f_ || big.cy != pixels.cy * f_)
-            big.resize(pixels.cx * f_, pixels.cy * f_);
-        enlarge(pixels, damage, f_, big);
-        device_->present(id, big, toDevice(damage, f_));
+        device_->present(id, pixels, toDevice(damage, pixels.scale));
     }
     void setCursor(const CursorImage* image) override {
         if (!image) return device_->setCursor(nullptr);
@@ -150,7 +128,6 @@ class ScaledBackend : public Backend {
 
     std::shared_ptr<Backend> device_;
     int f_;
-    std::map<NativeId, Surface> pixels_;
 };
 
 } // namespace

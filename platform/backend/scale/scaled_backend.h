@@ -2,8 +2,9 @@
 // window manager work in logical pixels, the display in device pixels, and
 // this adapter stands between them. Positions go out multiplied by the factor
 // and come back divided (rounded down, so device pixels 2x and 2x+1 are both
-// logical x at factor 2); pictures and pointers grow by whole pixels, each
-// logical pixel a block of factor x factor, so pixel art stays sharp.
+// logical x at factor 2). Windows come drawn at the display's density (the
+// graphics layer draws into device pixels); pointers and icons grow by whole
+// pixels, each logical pixel a block of factor x factor, so pixel art stays sharp.
 #pragma once
 
 #include "backend/backend.h"
@@ -25,9 +26,6 @@ RECTL toLogical(const RECTL& device, int factor);
 // where the device frame's own corner maps: the frame is converted as a
 // whole, not the client and the borders apart.
 RECTL toLogicalDecor(const RECTL& rect, const RECTL& decor, int factor);
-// Each pixel of `src` inside `rect` (source coordinates) as a block of
-// factor x factor pixels of `dst`, which has factor times its size.
-void enlarge(const Surface& src, const RECTL& rect, int factor, Surface& dst);
 CursorImage enlarge(const CursorImage& image, int factor);
 
 } // namespace pm
