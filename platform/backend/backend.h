@@ -46,7 +46,7 @@ struct CursorImage {
 struct ForeignInfo {
     // Asked by the caller: whether `title` is wanted. The window manager asks
     // for geometry several times a tick and a title copied each time costs.
-    bool withTitle = true;
+    bool withTitle = false;
     RECTL frame{};       // title bar and border included
     bool mapped = false; // false when hidden (withdrawn)
     bool minimized = false;

@@ -20,7 +20,6 @@ HWND foreignHandle(NativeId id) {
         c->foreignByNative.erase(it);
     }
     ForeignInfo info;
-    info.withTitle = false;
     if (!c->backend->foreignInfo(id, info)) return NULLHANDLE;
     auto f = std::make_unique<Foreign>();
     f->native = id;

@@ -244,7 +244,6 @@ extern "C" BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
     }
     if (Foreign* f = findForeign(hwnd)) {
         ForeignInfo info;
-        info.withTitle = false;
         if (c->backend->foreignInfo(f->native, info)) {
             pswp->x = info.frame.xLeft;
             pswp->y = info.frame.yBottom;
@@ -274,7 +273,6 @@ extern "C" BOOL APIENTRY WinIsWindowVisible(HWND hwnd) {
     if (Window* w = peekWindow(hwnd)) return isVisibleChain(w);
     if (Foreign* f = findForeign(hwnd)) {
         ForeignInfo info;
-        info.withTitle = false;
         if (c->backend->foreignInfo(f->native, info)) return info.mapped;
         dropForeign(f->native);
     }
@@ -289,7 +287,6 @@ extern "C" BOOL APIENTRY WinIsWindowShowing(HWND hwnd) {
     if (Window* w = peekWindow(hwnd)) return isVisibleChain(w) && w->cx > 0 && w->cy > 0;
     if (Foreign* f = findForeign(hwnd)) {
         ForeignInfo info;
-        info.withTitle = false;
         if (c->backend->foreignInfo(f->native, info))
             return info.mapped && !info.minimized && !info.covered;
         dropForeign(f->native);

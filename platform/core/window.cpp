@@ -285,7 +285,6 @@ extern "C" BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) {
     if (peekWindow(hwnd)) return TRUE;
     if (Foreign* f = findForeign(hwnd)) {
         ForeignInfo info;
-        info.withTitle = false;
         if (core()->backend->foreignInfo(f->native, info)) return TRUE;
         dropForeign(f->native);
     }
@@ -448,6 +447,7 @@ extern "C" LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pc
         text = w->text;
     } else if (Foreign* f = findForeign(hwnd)) {
         ForeignInfo info;
+        info.withTitle = true;
         if (!core()->backend->foreignInfo(f->native, info)) {
             dropForeign(f->native);
             fail(PMERR_INVALID_HWND);

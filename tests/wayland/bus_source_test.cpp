@@ -152,6 +152,7 @@ TEST(KWinSource, ScriptReportsBecomeFactsAndKWinMayComeAndGo) {
         NativeId alpha = source->activeWindow();
         EXPECT_TRUE(alpha & kSourceIdBit);
         ForeignInfo i;
+        i.withTitle = true;
         ASSERT_TRUE(source->foreignInfo(alpha, i));
         EXPECT_EQ(i.frame.xLeft, 100);
         EXPECT_EQ(i.frame.yTop, 1024 - 300);

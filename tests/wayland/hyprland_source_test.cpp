@@ -76,6 +76,7 @@ class HyprlandSource : public ::testing::Test {
     void line(const std::string& l) { events->sendAll(l + "\n"); }
     ForeignInfo info(NativeId id) {
         ForeignInfo i;
+        i.withTitle = true;
         EXPECT_TRUE(source->foreignInfo(id, i)) << id;
         return i;
     }

@@ -86,6 +86,7 @@ class SwaySource : public ::testing::Test {
     void event(uint32_t type, const json& body) { ipc->sendAll(frame(type, body.dump())); }
     ForeignInfo info(NativeId id) {
         ForeignInfo i;
+        i.withTitle = true;
         EXPECT_TRUE(source->foreignInfo(id, i)) << id;
         return i;
     }
