@@ -9,11 +9,11 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <string>
 #include <vector>
 
 namespace pm::prf {
@@ -77,22 +77,45 @@ bool randomLetters(const char* s, size_t n) {
     return true;
 }
 
+// The whole of a small file such as those in /proc; empty when unreadable.
+// (Plain stdio: the program needs no stream or locale machinery for this.)
+std::string readSmallFile(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "re")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
 // When a process started, to the second; false when that cannot be told.
 bool processStart(pid_t pid, time_t& out) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
+    std::string line = readSmallFile("/proc/" + std::to_string(pid) + "/stat");
     size_t paren = line.rfind(')'); // the command name may hold anything
     if (paren == std::string::npos) return false;
-    std::istringstream fields(line.substr(paren + 1));
-    std::string field;
+    // The fields after the name, from the third on; the 22nd is the start
+    // time in clock ticks since boot.
+    const char* p = line.c_str() + paren + 1;
     unsigned long long ticks = 0;
-    for (int i = 3; i <= 22 && fields >> field; ++i)
-        if (i == 22) ticks = std::strtoull(field.c_str(), nullptr, 10);
-    std::ifstream all("/proc/stat");
+    for (int i = 3; i <= 22; ++i) {
+        while (*p && std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+        if (!*p) break;
+        if (i == 22) ticks = std::strtoull(p, nullptr, 10);
+        while (*p && !std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+    }
+    std::string all = readSmallFile("/proc/stat");
     long long boot = -1;
-    while (std::getline(all, line))
-        if (line.rfind("btime ", 0) == 0) boot = std::atoll(line.c_str() + 6);
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\n', at);
+        if (end == std::string::npos) end = all.size();
+        if (all.compare(at, 6, "btime ") == 0) boot = std::atoll(all.c_str() + at + 6);
+        at = end + 1;
+    }
     long hz = sysconf(_SC_CLK_TCK);
     if (ticks == 0 || boot < 0 || hz <= 0) return false;
     out = static_cast<time_t>(boot +
