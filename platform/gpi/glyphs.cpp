@@ -1,9 +1,9 @@
 #include "gpi/glyphs.h"
+#include "common/rounding.h"
 
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -115,21 +115,21 @@ FontMetricsPels fontMetrics(const FontSpec& spec) {
     // both outwards, which spaces lines a pel or two wider than the font means.
     double em = double(face->units_per_EM);
     double yscale = double(spec.height) / em;
-    m.ascender = LONG(std::lround(face->ascender * yscale));
-    m.descender = LONG(std::lround(-face->descender * yscale));
-    m.lineGap = std::max<LONG>(LONG(std::lround(face->height * yscale)) - m.ascender - m.descender, 0);
+    m.ascender = LONG(roundToLong(face->ascender * yscale));
+    m.descender = LONG(roundToLong(-face->descender * yscale));
+    m.lineGap = std::max<LONG>(LONG(roundToLong(face->height * yscale)) - m.ascender - m.descender, 0);
     m.maxAdvance = ceil64(sm.max_advance);
     double scale = double(spec.width) / face->units_per_EM;
     if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
         os2 && os2->xAvgCharWidth > 0) {
-        m.averageWidth = LONG(std::lround(os2->xAvgCharWidth * scale));
-        m.xHeight = LONG(std::lround(os2->sxHeight * double(spec.height) / face->units_per_EM));
+        m.averageWidth = LONG(roundToLong(os2->xAvgCharWidth * scale));
+        m.xHeight = LONG(roundToLong(os2->sxHeight * double(spec.height) / face->units_per_EM));
     } else {
         m.averageWidth = layoutText(spec, U"x").width();
     }
     if (m.averageWidth <= 0) m.averageWidth = LONG(spec.width) / 2;
-    m.underlineSize = std::max<LONG>(LONG(std::lround(face->underline_thickness * yscale)), 1);
-    m.underlinePosition = LONG(std::lround(-face->underline_position * yscale));
+    m.underlineSize = std::max<LONG>(LONG(roundToLong(face->underline_thickness * yscale)), 1);
+    m.underlinePosition = LONG(roundToLong(-face->underline_position * yscale));
     return m;
 }
 

@@ -5,6 +5,7 @@
 #include "gpi/objects.h"
 
 #include "common/error.h"
+#include "common/rounding.h"
 
 #include <pm/dos.h>
 
@@ -22,7 +23,7 @@ constexpr FT_UInt kMaxEm = 1024;
 
 FT_UInt pelsFromFixed(FIXED v) {
     double pels = std::fabs(double(v) / 65536.0);
-    return FT_UInt(std::clamp<double>(std::lround(pels), 0, kMaxEm));
+    return FT_UInt(std::clamp<double>(roundToLong(pels), 0, kMaxEm));
 }
 
 FontSpec systemSpec() {

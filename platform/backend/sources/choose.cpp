@@ -1,6 +1,7 @@
 // Which source follows the windows of this session, and how a compositor's
 // logical coordinates land on XWayland's root.
 #include "backend/sources/window_source.h"
+#include "common/rounding.h"
 
 #include <cmath>
 #include <cstring>
@@ -62,7 +63,7 @@ RECTL logicalToDesktop(const LogicalRect& r, const LogicalRect& layout, SIZEL ro
         bool steady = bottom > 0 && std::fabs(double(root.cy) / double(bottom) - f) < 0.02;
         if (steady && f > 1.05 && f <= 4) scale = f;
     }
-    auto at = [&](long v) { return long(std::lround(double(v) * scale)); };
+    auto at = [&](long v) { return long(roundToLong(double(v) * scale)); };
     long x0 = at(r.x), y0 = at(r.y), x1 = at(r.x + r.cx), y1 = at(r.y + r.cy);
     // Coordinates were cut to +-1e7 when read, so these fit.
     return RECTL{LONG(x0), LONG(root.cy - y1), LONG(x1), LONG(root.cy - y0)};
