@@ -102,6 +102,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://perchkin.example.org)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# FreeType and fontconfig are loaded at the first text, not linked, so
+# shlibdeps does not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfreetype6, libfontconfig1")
 # The faces the shipped language files name; without them the texts fall
 # back to whatever fontconfig offers. libsystemd is loaded at run time, for
 # the KWin and GNOME Shell window sources only, so shlibdeps does not see it.

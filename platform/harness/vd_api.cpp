@@ -6,7 +6,6 @@
 
 #include "backend/scale/scale_choice.h"
 #include "backend/scale/scaled_backend.h"
-#include "common/png.h"
 #include "core/core.h"
 
 #include <algorithm>
@@ -221,11 +220,6 @@ extern "C" ULONG vdQueryPixel(LONG x, LONG y) {
     if (!vd()) return 0;
     Surface s = vd()->composite();
     return s.contains(x, y) ? s.at(x, y) : 0;
-}
-
-extern "C" BOOL vdWritePng(PCSZ path) {
-    if (!vd() || !path) return FALSE;
-    return writePng(vd()->composite(), path);
 }
 
 extern "C" void vdSetMonitors(const RECTL* prcl, ULONG count) {

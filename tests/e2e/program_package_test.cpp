@@ -62,9 +62,10 @@ TEST_F(Package, HoldsTheInstalledProgramAndStartsUnpacked) {
         for (const char* never : {"test", "bench", "xshot", "rescomp", "artpreview", "iconpng", "fuzz"})
             EXPECT_EQ(f.find(never), std::string::npos) << f;
 
-    // Dependencies from the libraries the program links; the fonts it names, recommended.
+    // Dependencies from the libraries the program links, and those it loads at
+    // the first text; the fonts it names, recommended.
     std::string depends = field(deb, "Depends");
-    for (const char* lib : {"libc6", "libx11-6", "libfreetype6", "libfontconfig1", "libpng16-16"})
+    for (const char* lib : {"libc6", "libx11-6", "libfreetype6", "libfontconfig1"})
         EXPECT_NE(depends.find(lib), std::string::npos) << lib << " not in " << depends;
     EXPECT_NE(field(deb, "Recommends").find("fonts-dejavu-core"), std::string::npos);
 
