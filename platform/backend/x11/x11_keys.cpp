@@ -11,8 +11,8 @@ void loadKeyboardMap(Display* dpy, KeyboardMap& map) {
     int maxKeycode = 0;
     XDisplayKeycodes(dpy, &map.minKeycode, &maxKeycode);
     int per = 0;
-    KeySym* syms = XGetKeyboardMapping(dpy, KeyCode(map.minKeycode),
-                                       maxKeycode - map.minKeycode + 1, &per);
+    KeySym* syms =
+        XGetKeyboardMapping(dpy, KeyCode(map.minKeycode), maxKeycode - map.minKeycode + 1, &per);
     map.syms.clear();
     map.perKeycode = syms ? per : 0;
     if (syms) {
@@ -28,7 +28,8 @@ void loadKeyboardMap(Display* dpy, KeyboardMap& map) {
             int code = mods->modifiermap[mod * mods->max_keypermod + i];
             if (code < map.minKeycode || code > maxKeycode) continue;
             for (int col = 0; col < map.perKeycode; ++col) {
-                KeySym s = map.syms[size_t(code - map.minKeycode) * size_t(map.perKeycode) + size_t(col)];
+                KeySym s =
+                    map.syms[size_t(code - map.minKeycode) * size_t(map.perKeycode) + size_t(col)];
                 if (mod == LockMapIndex) {
                     map.capsLock |= s == XK_Caps_Lock;
                     map.shiftLock |= s == XK_Shift_Lock;
@@ -64,7 +65,8 @@ KeySym keysymOf(const KeyboardMap& map, unsigned keycode, unsigned state) {
     if (at >= map.syms.size()) return NoSymbol;
     const KeySym* k = &map.syms[at];
     int n = map.perKeycode;
-    while (n > 0 && k[n - 1] == NoSymbol) --n;
+    while (n > 0 && k[n - 1] == NoSymbol)
+        --n;
     // One or two symbols serve both groups; a third alone is the second group.
     int group = (state & map.groupMask) && n > 2 ? 2 : 0;
     // The third level (AltGr) of the first group follows both groups.
@@ -106,12 +108,23 @@ struct Latin1Of {
 };
 constexpr Latin1Of kLatin1[] = {
     // Dead keys type their accent alone.
-    {XK_dead_grave, 0x60}, {XK_dead_acute, 0xB4}, {XK_dead_circumflex, 0x5E}, {XK_dead_tilde, 0x7E},
-    {XK_dead_macron, 0xAF}, {XK_dead_diaeresis, 0xA8}, {XK_dead_abovering, 0xB0},
+    {XK_dead_grave, 0x60},
+    {XK_dead_acute, 0xB4},
+    {XK_dead_circumflex, 0x5E},
+    {XK_dead_tilde, 0x7E},
+    {XK_dead_macron, 0xAF},
+    {XK_dead_diaeresis, 0xA8},
+    {XK_dead_abovering, 0xB0},
     {XK_dead_cedilla, 0xB8},
     // Armenian punctuation that Latin-1 has.
-    {0x14A2, 0xA7}, {0x14A4, 0x29}, {0x14A5, 0x28}, {0x14A6, 0xBB}, {0x14A7, 0xAB},
-    {0x14A9, 0x2E}, {0x14AB, 0x2C}, {0x14FF, 0x27},
+    {0x14A2, 0xA7},
+    {0x14A4, 0x29},
+    {0x14A5, 0x28},
+    {0x14A6, 0xBB},
+    {0x14A7, 0xAB},
+    {0x14A9, 0x2E},
+    {0x14AB, 0x2C},
+    {0x14FF, 0x27},
 };
 } // namespace
 
@@ -137,7 +150,8 @@ uint16_t characterOf(KeySym sym, unsigned state) {
             c = c - '3' + 0x1B;
         else if (c == '8')
             c = 0x7F;
-        else if (c == '/' && sym != XK_KP_Divide) // the keymap gives Control+KP_Divide a level of its own
+        else if (c == '/' &&
+                 sym != XK_KP_Divide) // the keymap gives Control+KP_Divide a level of its own
             c = 0x1F;
     }
     return c >= 0x20 ? uint16_t(c) : 0;

@@ -13,13 +13,13 @@ namespace pm::x11 {
 
 struct KeyboardMap {
     int minKeycode = 0;
-    int perKeycode = 0;        // key symbols per keycode
-    std::vector<KeySym> syms;  // (keycode - minKeycode) * perKeycode + column
-    unsigned groupMask = 0;    // the modifier that Mode_switch is on: second group
-    unsigned numLockMask = 0;  // the modifier that Num_Lock is on
-    unsigned level3Mask = 0;   // the modifier that ISO_Level3_Shift (AltGr) is on
-    bool capsLock = false;     // Lock means Caps Lock (it wins over Shift Lock)
-    bool shiftLock = false;    // Lock means Shift Lock
+    int perKeycode = 0;       // key symbols per keycode
+    std::vector<KeySym> syms; // (keycode - minKeycode) * perKeycode + column
+    unsigned groupMask = 0;   // the modifier that Mode_switch is on: second group
+    unsigned numLockMask = 0; // the modifier that Num_Lock is on
+    unsigned level3Mask = 0;  // the modifier that ISO_Level3_Shift (AltGr) is on
+    bool capsLock = false;    // Lock means Caps Lock (it wins over Shift Lock)
+    bool shiftLock = false;   // Lock means Shift Lock
 };
 
 // Reads the core keyboard and modifier mappings (two round trips).
