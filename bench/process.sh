@@ -15,14 +15,6 @@ watch=$(dirname "$exe")/perchkin_startwatch
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'; }
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v ~ /^[0-9.]+$/ && v <= t) ? "PASS" : "FAIL" }'; }
 median() { sort -n | awk '{ a[NR] = $1 } END { print (a[int((NR + 1) / 2)] + a[int(NR / 2) + 1]) / 2 }'; }
-# The character's picture window: about 64 by 120, its top-left corner.
-character() {
-    xwininfo -root -children 2>/dev/null | awk '{
-        for (i = 1; i < NF; i++) if (split($i, g, /[x+]/) == 4 && g[1] >= 50 && g[1] <= 80 && g[2] >= 100 && g[2] <= 130) {
-            split($NF, p, "+"); print p[2], p[3]; exit
-        } }'
-}
-
 source "$(dirname "$0")/desktop.sh"
 
 echo "-- X server alone over ${duration} s"
@@ -77,22 +69,6 @@ sleep "$duration"
 p1=$(cpu_ns "$pid")
 x1=$(cpu_ns "$xvfb")
 rss=$(awk '/^VmHWM/ { print $2 }' /proc/"$pid"/status)
-# Then a poke on the chest (its balloon), the menu, and the first dialog of
-# the menu.
-use() {
-    xdotool mousemove $((cx + 32)) $((cy + 67)) click 1 >/dev/null 2>&1
-    sleep 1
-    xdotool mousemove $((cx + 26)) $((cy + 67)) click 3 >/dev/null 2>&1
-    sleep 1
-    xdotool key Escape >/dev/null 2>&1
-    sleep 1
-    xdotool mousemove $((cx + 38)) $((cy + 67)) click 3 >/dev/null 2>&1
-    sleep 1
-    xdotool key Return >/dev/null 2>&1
-    sleep 2
-    xdotool key Escape >/dev/null 2>&1
-    sleep 1
-}
 # The n-th entry of the Language submenu (the files' names in order).
 language() {
     xdotool mousemove $((cx + 26)) $((cy + 67)) click 3 >/dev/null 2>&1

@@ -186,6 +186,10 @@ void X11Backend::translate(XEvent& ev) {
         screenChanged(ev.xconfigure);
         return;
     }
+    if (ev.type == MappingNotify) {
+        if (ev.xmapping.request != MappingPointer) keysLoaded_ = false;
+        return;
+    }
     if (dialogEvent(ev)) return;
     if (tracker_.handle(ev, queue_)) return;
     switch (ev.type) {

@@ -1,5 +1,6 @@
 // Keyboard and pointer grab.
 #include "backend/x11/x11_internal.h"
+#include "backend/x11/x11_keys.h"
 
 #include <pm/win.h>
 
@@ -25,9 +26,12 @@ constexpr KeyMap kVirtualKeys[] = {
 } // namespace
 
 void X11Backend::keyEvent(XKeyEvent& xk) {
-    char text[8] = {};
-    KeySym sym = NoSymbol;
-    int n = XLookupString(&xk, text, sizeof text, &sym, nullptr);
+    if (!keysLoaded_) {
+        roundTrips += 2;
+        loadKeyboardMap(dpy, keys_);
+        keysLoaded_ = true;
+    }
+    KeySym sym = keysymOf(keys_, xk.keycode, xk.state);
     BackendEvent be;
     be.type = BackendEvent::Type::Key;
     be.window = nativeOf(xk.window);
@@ -42,12 +46,8 @@ void X11Backend::keyEvent(XKeyEvent& xk) {
             be.keyFlags |= KC_VIRTUALKEY;
             if (k.vk == VK_BACKTAB) be.keyFlags |= KC_SHIFT;
         }
-    // Latin-1 key symbols are their own code points.
-    if (sym >= 0x20 && sym <= 0xFF) {
-        be.character = USHORT(sym);
-        be.keyFlags |= KC_CHAR;
-    } else if (n == 1 && UCHAR(text[0]) >= 0x20) {
-        be.character = UCHAR(text[0]);
+    if (USHORT c = characterOf(sym, xk.state)) {
+        be.character = c;
         be.keyFlags |= KC_CHAR;
     }
     if (be.keyFlags & (KC_CHAR | KC_VIRTUALKEY)) queue_.push_back(be);

@@ -6,6 +6,7 @@
 
 #include "backend/backend.h"
 #include "backend/sources/window_source.h"
+#include "backend/x11/x11_keys.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -264,6 +265,10 @@ class X11Backend : public Backend {
     int argbCursors_ = -1; // whether the server makes full-colour cursors; -1 not asked yet
     bool grabbed_ = false;
     bool keyboardGrabbed_ = false;
+    // The core keyboard mapping, read at the first key and again after the
+    // server says it changed.
+    KeyboardMap keys_;
+    bool keysLoaded_ = false;
     POINTL pointer_{};
     bool pointerKnown_ = false;
     Time lastTime_ = CurrentTime;
