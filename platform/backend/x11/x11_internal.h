@@ -226,6 +226,7 @@ class X11Backend : public Backend {
     void tearDownTransparency();
     bool pictureWindowWithAlpha(XSetWindowAttributes& a, unsigned long& mask, Window& out);
     GC gcFor(const Shadow& s) const { return s.argb ? argbGc_ : gc_; }
+    void putShadow(Window xid, const Shadow& s, int x, int y, int cx, int cy);
     void toServerPixels(const Surface& px, const RECTL& damage, Shadow& dst, int dx, int dy);
     void applyCursorTo(Window w);
     NativeId nativeOf(Window w) const;

@@ -176,8 +176,8 @@ void X11Backend::flushPictures() {
         p.damaged = false;
         if (!p.mapped || !p.shadow.image) continue;
         const RECTL& d = p.damage;
-        XPutImage(dpy, p.xid, gcFor(p.shadow), p.shadow.image, int(d.xLeft), int(d.yBottom), int(d.xLeft),
-                  int(d.yBottom), unsigned(d.xRight - d.xLeft), unsigned(d.yTop - d.yBottom));
+        putShadow(p.xid, p.shadow, int(d.xLeft), int(d.yBottom), int(d.xRight - d.xLeft),
+                  int(d.yTop - d.yBottom));
     }
 }
 

@@ -292,9 +292,22 @@ void X11Backend::present(NativeId id, const Surface& px, const RECTL& damage) {
         return;
     }
     if (w->visible)
-        XPutImage(dpy, w->xid, gc_, w->shadow.image, int(d.xLeft), int(px.cy - d.yTop),
-                  int(d.xLeft), int(px.cy - d.yTop), unsigned(d.xRight - d.xLeft),
-                  unsigned(d.yTop - d.yBottom));
+        putShadow(w->xid, w->shadow, int(d.xLeft), int(px.cy - d.yTop), int(d.xRight - d.xLeft),
+                  int(d.yTop - d.yBottom));
+}
+
+// Xlib sends whole rows of an image straight from it, but copies a narrower
+// rectangle: into its output buffer when there is room, else into a scratch
+// buffer that it keeps, as large as the largest such rectangle ever sent
+// (150 kB after a dialog). So a rectangle larger than a little goes as whole
+// rows, a few more bytes instead of that buffer.
+void X11Backend::putShadow(Window xid, const Shadow& s, int x, int y, int cx, int cy) {
+    constexpr size_t kCopiedAtMost = 8192;
+    if (cx < s.cx && size_t(cx) * size_t(cy) * 4 > kCopiedAtMost) {
+        x = 0;
+        cx = s.cx;
+    }
+    XPutImage(dpy, xid, gcFor(s), s.image, x, y, x, y, unsigned(cx), unsigned(cy));
 }
 
 void X11Backend::expose(Window xid, int x, int y, int cx, int cy) {
@@ -310,8 +323,7 @@ void X11Backend::expose(Window xid, int x, int y, int cx, int cy) {
     y = std::max(y, 0);
     cx = std::min(cx, s->cx - x);
     cy = std::min(cy, s->cy - y);
-    if (cx > 0 && cy > 0)
-        XPutImage(dpy, xid, gcFor(*s), s->image, x, y, x, y, unsigned(cx), unsigned(cy));
+    if (cx > 0 && cy > 0) putShadow(xid, *s, x, y, cx, cy);
 }
 
 void X11Backend::selectEvents(Window w, long mask) {
