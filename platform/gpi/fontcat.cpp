@@ -139,7 +139,7 @@ class Catalogue {
     void flush() {
         if (!learnt_ || !fontconfigStarted_) return;
         learnt_ = false;
-        cache_.save(cacheFile_, fontconfigState());
+        if (!cacheFile_.empty()) cache_.save(cacheFile_, fontconfigState());
     }
 
     FaceMatch find(const std::string& name, bool bold, bool italic) {
