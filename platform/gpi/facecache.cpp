@@ -20,6 +20,7 @@ namespace {
 // then a check of all that went before, so that a cut or damaged file is
 // never believed:
 //   perchkin-faces 2
+//   rules TEXT                         the catalogue's
 //   env NAME [VALUE]                   absent VALUE: unset
 //   fontconfig VERSION
 //   stat PATH [MTIME CTIME SIZE INODE] absent: no such file
@@ -27,7 +28,7 @@ namespace {
 //   system [PATH INDEX FAMILY FULLNAME]
 //   char HEX PATH INDEX
 //   end CHECK
-constexpr char kHeader[] = "perchkin-faces\t2";
+constexpr char kHeader[] = "perchkin-faces\t3";
 
 // What fontconfig reads from the environment: where its configuration is, the
 // user's folders its default configuration adds, the language its sort
@@ -203,9 +204,9 @@ void FaceCache::load(const std::string& file) {
         text.substr(lastStart + 4, text.size() - lastStart - 5) != hex(check(text.data(), lastStart)))
         return;
 
-    FaceCache read;
+    FaceCache read(rules_);
     std::vector<std::string> env, expectedEnv = environmentLines();
-    bool version = false, anyStat = false;
+    bool version = false, anyStat = false, rules = false;
     std::vector<std::string> fields;
     size_t pos = 0, lineNo = 0;
     while (pos < lastStart) {
@@ -219,7 +220,10 @@ void FaceCache::load(const std::string& file) {
         if (!split(raw, fields)) return;
         const std::string& kind = fields[0];
         long long n = 0;
-        if (kind == "env") {
+        if (kind == "rules") {
+            if (fields.size() != 2 || fields[1] != rules_) return;
+            rules = true;
+        } else if (kind == "env") {
             if (fields.size() != 2 && fields.size() != 3) return;
             env.push_back(raw + "\n");
         } else if (kind == "fontconfig") {
@@ -261,7 +265,7 @@ void FaceCache::load(const std::string& file) {
             return;
         }
     }
-    if (env != expectedEnv || !version || !anyStat) return;
+    if (!rules || env != expectedEnv || !version || !anyStat) return;
     *this = std::move(read);
 }
 
@@ -270,7 +274,7 @@ bool FaceCache::save(const std::string& file, const FontconfigState& state) cons
     size_t slash = file.rfind('/');
     if (slash == std::string::npos || slash == 0 || !makeFolders(file.substr(0, slash)))
         return false;
-    std::string text = std::string(kHeader) + "\n";
+    std::string text = std::string(kHeader) + "\n" + line({"rules", rules_});
     for (const std::string& e : environmentLines())
         text += e;
     text += line({"fontconfig", std::to_string(state.version)});

@@ -3,7 +3,8 @@
 // whose questions were all answered before opens those files directly and
 // never starts fontconfig. The answers hold only while fontconfig would give
 // the same ones, so the file also records what they depend on: environment
-// values and the state (time, size) of every file and folder fontconfig read.
+// values, the state (time, size) of every file and folder fontconfig read, and
+// the catalogue's own rules.
 #pragma once
 
 #include <map>
@@ -33,6 +34,11 @@ struct FontconfigState {
 
 class FaceCache {
   public:
+    // `rules`: how the catalogue turns fontconfig's listing into answers (its
+    // face name lists, its choice among a family's faces); answers found
+    // under other rules are not kept.
+    explicit FaceCache(std::string rules = {}) : rules_(std::move(rules)) {}
+
     // The cache file: $XDG_CACHE_HOME/perchkin/faces, else
     // $HOME/.cache/perchkin/faces; empty when neither is an absolute path.
     static std::string location();
@@ -64,6 +70,7 @@ class FaceCache {
     static constexpr size_t kMaxChars = 4096;
 
   private:
+    std::string rules_;
     std::map<std::tuple<std::string, bool, bool>, std::vector<FaceRef>> faces_;
     std::optional<std::optional<FaceRef>> system_;
     std::unordered_map<char32_t, FaceRef> chars_;

@@ -115,9 +115,23 @@ FontconfigState fontconfigState() {
     return s;
 }
 
+// The catalogue's rules as the cache records them: a change to the face name
+// lists, or to how a face is chosen (the number after them), makes the
+// answers found under the old ones stale.
+std::string rules() {
+    std::string out;
+    for (const Alias& a : kAliases) {
+        out += a.name;
+        for (const char* f : a.families)
+            out += std::string(",") + f;
+        out += ";";
+    }
+    return out + "1";
+}
+
 class Catalogue {
   public:
-    Catalogue() {
+    Catalogue() : cache_(rules()), verified_(rules()) {
         if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
         cacheFile_ = FaceCache::location();
         cache_.load(cacheFile_);

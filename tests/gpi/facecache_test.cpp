@@ -246,8 +246,17 @@ TEST_F(FaceCacheTest, ChangesToWhatFontconfigReadsMakeTheCacheStale) {
 
 // Rewrites the cache with answers that name a file no longer there, keeping
 // the rest valid.
+// The catalogue's rules, as its file records them.
+std::string rulesIn(const std::string& cacheFile) {
+    std::string s = readFile(cacheFile);
+    size_t at = s.find("\nrules\t");
+    if (at == std::string::npos) return "";
+    at += 7;
+    return s.substr(at, s.find('\n', at) - at);
+}
+
 void nameMissingFile(const std::string& cacheFile, const std::string& conf, const char* which) {
-    FaceCache c;
+    FaceCache c(rulesIn(cacheFile));
     c.load(cacheFile);
     ASSERT_FALSE(c.empty());
     FaceRef gone{"/nonexistent/perchkin-test/Gone.ttf", 0, "DejaVu Sans", "DejaVu Sans"};
@@ -255,7 +264,7 @@ void nameMissingFile(const std::string& cacheFile, const std::string& conf, cons
     if (std::string(which) == "system") c.putSystem(gone);
     if (std::string(which) == "char") c.putFallback(U'\u4E00', gone);
     ASSERT_TRUE(c.save(cacheFile, {{conf}, 1}));
-    FaceCache back;
+    FaceCache back(rulesIn(cacheFile));
     back.load(cacheFile);
     ASSERT_FALSE(back.empty());
 }
@@ -421,6 +430,7 @@ TEST_F(FaceCacheKey, AnyChangeToARecordedPathDropsTheAnswers) {
              fs::rename(d + "/new", d + "/fonts.conf");
          }},
         {"a missing file appears", [](auto& d) { writeFile(d + "/later.conf", ""); }},
+        {"other rules", [](auto&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -429,7 +439,7 @@ TEST_F(FaceCacheKey, AnyChangeToARecordedPathDropsTheAnswers) {
         settle();
         ASSERT_TRUE(written.save(file_, state()));
         c.change(dir_);
-        FaceCache read;
+        FaceCache read(std::string(c.what) == "other rules" ? "other" : "");
         read.load(file_);
         bool unchanged = std::string(c.what) == "nothing";
         EXPECT_EQ(read.empty(), !unchanged);
