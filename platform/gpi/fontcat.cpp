@@ -469,10 +469,11 @@ class Catalogue {
     bool learnt_ = false; // answers the file does not hold yet
 };
 
-// The catalogue in use; one replaced by a test stays, since pointers to its
+// The catalogue in use; those a test replaced stay, since pointers to their
 // faces may still be held.
 Catalogue* current = nullptr;
 std::unique_ptr<Catalogue> owned;
+std::vector<Catalogue*>* retired = nullptr;
 
 Catalogue& catalogue() {
     if (!current) {
@@ -510,8 +511,10 @@ bool fontconfigStarted() {
 }
 
 void restartFontCatalogue() {
-    if (current) current->flush();
-    (void)owned.release();
+    if (!current) return;
+    current->flush();
+    if (!retired) retired = new std::vector<Catalogue*>;
+    retired->push_back(owned.release());
     current = nullptr;
 }
 
