@@ -34,9 +34,17 @@ constexpr char kHeader[] = "perchkin-faces\t3";
 // user's folders its default configuration adds, the language its sort
 // prefers, the desktop its rules may test.
 const char* const kEnvironment[] = {
-    "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "FC_LANG",
-    "LC_ALL",          "LC_CTYPE",        "LANG",               "HOME",
-    "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_CURRENT_DESKTOP",
+    "FONTCONFIG_FILE",
+    "FONTCONFIG_PATH",
+    "FONTCONFIG_SYSROOT",
+    "FC_LANG",
+    "LC_ALL",
+    "LC_CTYPE",
+    "LANG",
+    "HOME",
+    "XDG_CONFIG_HOME",
+    "XDG_DATA_HOME",
+    "XDG_CURRENT_DESKTOP",
 };
 
 std::string escape(const std::string& s) {
@@ -90,7 +98,8 @@ bool split(const std::string& line, std::vector<std::string>& fields) {
 }
 
 bool number(const std::string& s, long long max, long long& out, int base = 10) {
-    if (s.empty() || s.size() > 20 || s[0] == '-' || s[0] == '+' || std::isspace((unsigned char)s[0]))
+    if (s.empty() || s.size() > 20 || s[0] == '-' || s[0] == '+' ||
+        std::isspace(static_cast<unsigned char>(s[0])))
         return false;
     errno = 0;
     char* end = nullptr;
@@ -201,7 +210,8 @@ void FaceCache::load(const std::string& file) {
     size_t lastStart = text.rfind('\n', text.size() - 2);
     lastStart = lastStart == std::string::npos ? 0 : lastStart + 1;
     if (text.compare(lastStart, 4, "end\t") != 0 ||
-        text.substr(lastStart + 4, text.size() - lastStart - 5) != hex(check(text.data(), lastStart)))
+        text.substr(lastStart + 4, text.size() - lastStart - 5) !=
+            hex(check(text.data(), lastStart)))
         return;
 
     FaceCache read(rules_);
@@ -236,9 +246,8 @@ void FaceCache::load(const std::string& file) {
             anyStat = true;
         } else if (kind == "face") {
             long long bold = 0, italic = 0;
-            if (fields.size() < 5 || !number(fields[2], 1, bold) ||
-                !number(fields[3], 1, italic) || !number(fields[4], 64, n) ||
-                fields.size() != 5 + 4 * size_t(n))
+            if (fields.size() < 5 || !number(fields[2], 1, bold) || !number(fields[3], 1, italic) ||
+                !number(fields[4], 64, n) || fields.size() != 5 + 4 * size_t(n))
                 return;
             std::vector<FaceRef> faces(static_cast<size_t>(n));
             for (size_t i = 0; i < faces.size(); ++i)
@@ -310,8 +319,7 @@ bool FaceCache::save(const std::string& file, const FontconfigState& state) cons
     return prf::replaceFile(file, text);
 }
 
-const std::vector<FaceRef>* FaceCache::face(const std::string& name, bool bold,
-                                            bool italic) const {
+const std::vector<FaceRef>* FaceCache::face(const std::string& name, bool bold, bool italic) const {
     auto it = faces_.find({name, bold, italic});
     return it == faces_.end() ? nullptr : &it->second;
 }

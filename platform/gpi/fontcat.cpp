@@ -60,7 +60,8 @@ std::string fontconfigLibrary() {
     std::string line;
     while (std::getline(maps, line)) {
         size_t slash = line.find('/');
-        if (slash != std::string::npos && line.find("/libfontconfig.so", slash) != std::string::npos)
+        if (slash != std::string::npos &&
+            line.find("/libfontconfig.so", slash) != std::string::npos)
             return line.substr(slash);
     }
     return {};
@@ -168,7 +169,8 @@ class Catalogue {
             m = {};
         }
         std::vector<FaceRef> refs;
-        if (std::optional<FaceRef> best = installed(name, bold, italic); best && add(*best, m, refs))
+        if (std::optional<FaceRef> best = installed(name, bold, italic);
+            best && add(*best, m, refs))
             return learnFace(name, bold, italic, std::move(refs), m);
         for (const Alias& a : kAliases) {
             if (name != a.name) continue;
@@ -220,8 +222,9 @@ class Catalogue {
             if (f && (f == sys || FT_Get_Char_Index(f->face, c) != 0)) {
                 found = f;
                 verified_.putFallback(c, *known);
-            } else
+            } else {
                 distrust();
+            }
         }
         if (!found) {
             found = sys;
@@ -263,8 +266,8 @@ class Catalogue {
         return true;
     }
 
-    FaceMatch& learnFace(const std::string& name, bool bold, bool italic,
-                         std::vector<FaceRef> refs, FaceMatch& m) {
+    FaceMatch& learnFace(const std::string& name, bool bold, bool italic, std::vector<FaceRef> refs,
+                         FaceMatch& m) {
         verified_.putFace(name, bold, italic, refs);
         cache_.putFace(name, bold, italic, std::move(refs));
         learnt_ = true;

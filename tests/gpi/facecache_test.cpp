@@ -65,7 +65,10 @@ const FaceCase kFaces[] = {
     {"DejaVu Sans", true, false, {"DejaVuSans.ttf#0"}, "DejaVu Sans"},
     {"DejaVu Sans Bold", false, false, {"DejaVuSans-Bold.ttf#0"}, "DejaVu Sans"},
     {"FreeSerif Bold Italic", false, true, {"FreeSerifBoldItalic.ttf#0"}, "FreeSerif"},
-    {"DejaVu Serif Condensed Bold", true, false, {"DejaVuSerifCondensed-Bold.ttf#0"},
+    {"DejaVu Serif Condensed Bold",
+     true,
+     false,
+     {"DejaVuSerifCondensed-Bold.ttf#0"},
      "DejaVu Serif"},
     // A second family name only.
     {"DejaVu Sans Light", false, false, {"DejaVuSans-ExtraLight.ttf#0"}, "DejaVu Sans"},
@@ -73,8 +76,7 @@ const FaceCase kFaces[] = {
     {"WenQuanYi Micro Hei", false, false, {"wqy-microhei.ttc#0"}, "WenQuanYi Micro Hei"},
     {"WenQuanYi Micro Hei Mono", false, false, {"wqy-microhei.ttc#1"}, "WenQuanYi Micro Hei Mono"},
     {"文泉驿微米黑", false, false, {"wqy-microhei.ttc#0"}, "WenQuanYi Micro Hei"},
-    {"Times New Roman MT 30", false, false, {"FreeSerif.ttf#0", "DejaVuSerif.ttf#0"},
-     "FreeSerif"},
+    {"Times New Roman MT 30", false, false, {"FreeSerif.ttf#0", "DejaVuSerif.ttf#0"}, "FreeSerif"},
     {"Droid Sans Combined",
      true,
      false,
@@ -100,10 +102,10 @@ struct CharCase {
     const char* file;
 };
 const CharCase kChars[] = {
-    {U'A', "DejaVuSans.ttf#0"},         // the system font has it
-    {U'\u0E01', "FreeSerif.ttf#0"},     // Thai
-    {U'\u0905', "FreeSans.ttf#0"},      // Devanagari
-    {U'\u4E00', "wqy-microhei.ttc#0"},  // CJK
+    {U'A', "DejaVuSans.ttf#0"},          // the system font has it
+    {U'\u0E01', "FreeSerif.ttf#0"},      // Thai
+    {U'\u0905', "FreeSans.ttf#0"},       // Devanagari
+    {U'\u4E00', "wqy-microhei.ttc#0"},   // CJK
     {U'\U0001F600', "DejaVuSans.ttf#0"}, // nobody has it: the system font
 };
 
@@ -402,8 +404,9 @@ class FaceCacheKey : public testing::Test {
         }
     }
     pm::FontconfigState state() const {
-        return {{dir_ + "/fonts.conf", dir_ + "/fonts", dir_ + "/fonts/a.ttf", dir_ + "/later.conf"},
-                21401};
+        return {
+            {dir_ + "/fonts.conf", dir_ + "/fonts", dir_ + "/fonts/a.ttf", dir_ + "/later.conf"},
+            21401};
     }
     std::string dir_, file_;
 };
@@ -417,7 +420,8 @@ TEST_F(FaceCacheKey, AnyChangeToARecordedPathDropsTheAnswers) {
     } cases[] = {
         {"nothing", [](auto&) {}},
         {"a file's time", [](auto& d) { touchBack(d + "/fonts.conf"); }},
-        {"a file's size", [](auto& d) { writeFile(d + "/fonts.conf", "<fontconfig></fontconfig>"); }},
+        {"a file's size",
+         [](auto& d) { writeFile(d + "/fonts.conf", "<fontconfig></fontconfig>"); }},
         {"a font added", [](auto& d) { writeFile(d + "/fonts/b.ttf", "b"); }},
         {"a font removed", [](auto& d) { fs::remove(d + "/fonts/a.ttf"); }},
         {"a file replaced",
