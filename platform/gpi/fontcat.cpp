@@ -4,12 +4,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <optional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -56,15 +56,22 @@ struct Fallback {
 // The installed library file of fontconfig, so that an update of it makes the
 // cached answers stale; empty when it cannot be told.
 std::string fontconfigLibrary() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        size_t slash = line.find('/');
-        if (slash != std::string::npos &&
-            line.find("/libfontconfig.so", slash) != std::string::npos)
-            return line.substr(slash);
+    // Plain stdio: the program uses no file streams.
+    FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps) return {};
+    std::string found;
+    char* line = nullptr;
+    size_t size = 0;
+    while (found.empty() && ::getline(&line, &size, maps) > 0) {
+        const char* path = std::strchr(line, '/');
+        if (path && std::strstr(path, "/libfontconfig.so")) {
+            found = path;
+            if (!found.empty() && found.back() == '\n') found.pop_back();
+        }
     }
-    return {};
+    std::free(line);
+    std::fclose(maps);
+    return found;
 }
 
 void addAll(FcStrList* list, std::vector<std::string>& out) {
