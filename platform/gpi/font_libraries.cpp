@@ -203,6 +203,38 @@ int FcUtf8ToUcs4(const FcChar8* src, FcChar32* dst, int len) {
     PM_REAL(fontconfig, FcUtf8ToUcs4);
     return real ? real(src, dst, len) : -1;
 }
+int FcGetVersion(void) {
+    PM_REAL(fontconfig, FcGetVersion);
+    return real ? real() : 0;
+}
+FcChar8* FcConfigFilename(const FcChar8* url) {
+    PM_REAL(fontconfig, FcConfigFilename);
+    return real ? real(url) : nullptr;
+}
+void FcStrFree(FcChar8* s) {
+    PM_REAL(fontconfig, FcStrFree);
+    if (real) real(s);
+}
+FcStrList* FcConfigGetConfigFiles(FcConfig* config) {
+    PM_REAL(fontconfig, FcConfigGetConfigFiles);
+    return real ? real(config) : nullptr;
+}
+FcStrList* FcConfigGetConfigDirs(FcConfig* config) {
+    PM_REAL(fontconfig, FcConfigGetConfigDirs);
+    return real ? real(config) : nullptr;
+}
+FcStrList* FcConfigGetFontDirs(FcConfig* config) {
+    PM_REAL(fontconfig, FcConfigGetFontDirs);
+    return real ? real(config) : nullptr;
+}
+FcChar8* FcStrListNext(FcStrList* list) {
+    PM_REAL(fontconfig, FcStrListNext);
+    return real ? real(list) : nullptr;
+}
+void FcStrListDone(FcStrList* list) {
+    PM_REAL(fontconfig, FcStrListDone);
+    if (real) real(list);
+}
 void FcCharSetDestroy(FcCharSet* c) {
     PM_REAL(fontconfig, FcCharSetDestroy);
     if (real) real(c);

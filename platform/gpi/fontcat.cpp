@@ -1,11 +1,15 @@
 #include "gpi/fontcat.h"
+#include "gpi/facecache.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -49,15 +53,99 @@ struct Fallback {
     FcCharSet* charset = nullptr;
 };
 
+// The installed library file of fontconfig, so that an update of it makes the
+// cached answers stale; empty when it cannot be told.
+std::string fontconfigLibrary() {
+    // Plain stdio: the program uses no file streams.
+    FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps) return {};
+    std::string found;
+    char* line = nullptr;
+    size_t size = 0;
+    while (found.empty() && ::getline(&line, &size, maps) > 0) {
+        const char* path = std::strchr(line, '/');
+        if (path && std::strstr(path, "/libfontconfig.so")) {
+            found = path;
+            if (!found.empty() && found.back() == '\n') found.pop_back();
+        }
+    }
+    std::free(line);
+    std::fclose(maps);
+    return found;
+}
+
+void addAll(FcStrList* list, std::vector<std::string>& out) {
+    if (!list) return;
+    while (FcChar8* s = FcStrListNext(list))
+        out.emplace_back(reinterpret_cast<const char*>(s));
+    FcStrListDone(list);
+}
+
+// The user's places the default configuration reads when they exist: their
+// appearing later must make the cached answers stale.
+void addUserPlaces(std::vector<std::string>& out) {
+    const char* home = std::getenv("HOME");
+    std::string h = home && home[0] == '/' ? home : "";
+    auto xdg = [&](const char* var, const char* fallback) {
+        const char* v = std::getenv(var);
+        if (v && v[0] == '/') return std::string(v);
+        return h.empty() ? std::string() : h + fallback;
+    };
+    std::string config = xdg("XDG_CONFIG_HOME", "/.config");
+    std::string data = xdg("XDG_DATA_HOME", "/.local/share");
+    if (!config.empty()) {
+        out.push_back(config + "/fontconfig");
+        out.push_back(config + "/fontconfig/conf.d");
+        out.push_back(config + "/fontconfig/fonts.conf");
+    }
+    if (!data.empty()) out.push_back(data + "/fonts");
+    if (!h.empty()) {
+        out.push_back(h + "/.fonts");
+        out.push_back(h + "/.fonts.conf");
+        out.push_back(h + "/.fonts.conf.d");
+    }
+}
+
+// What fontconfig's answers came from: its main file, every configuration
+// file and folder it read, every font folder it scanned, the user's places.
+FontconfigState fontconfigState() {
+    FontconfigState s;
+    s.version = FcGetVersion();
+    if (FcChar8* main = FcConfigFilename(nullptr)) {
+        s.paths.emplace_back(reinterpret_cast<const char*>(main));
+        FcStrFree(main);
+    }
+    addAll(FcConfigGetConfigFiles(nullptr), s.paths);
+    addAll(FcConfigGetConfigDirs(nullptr), s.paths);
+    addAll(FcConfigGetFontDirs(nullptr), s.paths);
+    addUserPlaces(s.paths);
+    s.paths.push_back(fontconfigLibrary());
+    return s;
+}
+
+// The catalogue's rules as the cache records them: a change to the face name
+// lists, or to how a face is chosen (the number after them), makes the
+// answers found under the old ones stale.
+std::string rules() {
+    std::string out;
+    for (const Alias& a : kAliases) {
+        out += a.name;
+        for (const char* f : a.families)
+            out += std::string(",") + f;
+        out += ";";
+    }
+    return out + "1";
+}
+
 class Catalogue {
   public:
-    Catalogue() {
-        FcInit();
+    Catalogue() : cache_(rules()), verified_(rules()) {
         if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
-        listFaces();
-        listFallbacks();
+        cacheFile_ = FaceCache::location();
+        cache_.load(cacheFile_);
     }
     ~Catalogue() {
+        flush();
         for (auto& [key, f] : open_)
             if (f->face) FT_Done_Face(f->face);
         if (library_) FT_Done_FreeType(library_);
@@ -67,29 +155,66 @@ class Catalogue {
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
 
+    bool fontconfigStarted() const { return fontconfigStarted_; }
+
+    // Writes the answers learnt since the cache was read, if any.
+    void flush() {
+        if (!learnt_ || !fontconfigStarted_) return;
+        learnt_ = false;
+        if (!cacheFile_.empty()) cache_.save(cacheFile_, fontconfigState());
+    }
+
     FaceMatch find(const std::string& name, bool bold, bool italic) {
         FaceMatch m;
         if (name.empty()) return m;
-        if (FontFile* f = installed(name, bold, italic)) {
-            m.faces.push_back(f);
-            return m;
+        if (const std::vector<FaceRef>* known = cache_.face(name, bold, italic)) {
+            if (openAll(*known, m)) {
+                verified_.putFace(name, bold, italic, *known);
+                return m;
+            }
+            distrust();
+            m = {};
         }
+        std::vector<FaceRef> refs;
+        if (std::optional<FaceRef> best = installed(name, bold, italic);
+            best && add(*best, m, refs))
+            return learnFace(name, bold, italic, std::move(refs), m);
         for (const Alias& a : kAliases) {
             if (name != a.name) continue;
             for (const char* family : a.families)
-                if (FontFile* f = installed(family, bold, italic)) m.faces.push_back(f);
+                if (std::optional<FaceRef> best = installed(family, bold, italic))
+                    add(*best, m, refs);
             break;
         }
-        return m;
+        return learnFace(name, bold, italic, std::move(refs), m);
     }
 
     FontFile* system() {
-        if (!systemTried_) {
-            systemTried_ = true;
-            for (const Fallback& fb : fallbacks_)
-                if ((system_ = open(fb.file, fb.index, "", ""))) break;
-            if (!system_) system_ = installed("DejaVu Sans", false, false);
+        if (systemTried_) return system_;
+        systemTried_ = true;
+        if (const std::optional<FaceRef>* known = cache_.system()) {
+            if (!*known || (system_ = open(**known))) {
+                verified_.putSystem(*known);
+                return system_;
+            }
+            distrust();
         }
+        std::optional<FaceRef> ref;
+        for (const Fallback& fb : fallbacks()) {
+            FaceRef r{fb.file, fb.index, "", ""};
+            if ((system_ = open(r))) {
+                ref = r;
+                break;
+            }
+        }
+        if (!system_) {
+            ref = installed("DejaVu Sans", false, false);
+            if (ref && !(system_ = open(*ref))) ref.reset();
+        }
+        cache_.putSystem(ref);
+        verified_.putSystem(ref);
+        learnt_ = true;
+        flush();
         return system_;
     }
 
@@ -98,14 +223,31 @@ class Catalogue {
         if (!sys || FT_Get_Char_Index(sys->face, c) != 0) return sys;
         auto it = byChar_.find(c);
         if (it != byChar_.end()) return it->second;
-        FontFile* found = sys;
-        for (const Fallback& fb : fallbacks_) {
-            if (!fb.charset || !FcCharSetHasChar(fb.charset, FcChar32(c))) continue;
-            FontFile* f = open(fb.file, fb.index, "", "");
-            if (f && FT_Get_Char_Index(f->face, c) != 0) {
+        FontFile* found = nullptr;
+        if (const FaceRef* known = cache_.fallback(c)) {
+            FontFile* f = open(*known);
+            if (f && (f == sys || FT_Get_Char_Index(f->face, c) != 0)) {
                 found = f;
-                break;
+                verified_.putFallback(c, *known);
+            } else {
+                distrust();
             }
+        }
+        if (!found) {
+            found = sys;
+            for (const Fallback& fb : fallbacks()) {
+                if (!fb.charset || !FcCharSetHasChar(fb.charset, FcChar32(c))) continue;
+                FontFile* f = open({fb.file, fb.index, "", ""});
+                if (f && FT_Get_Char_Index(f->face, c) != 0) {
+                    found = f;
+                    break;
+                }
+            }
+            // Written with the next face learnt, on a change of language or at
+            // the end: never a file write for each character drawn.
+            FaceRef ref{found->path, found->index, "", ""};
+            verified_.putFallback(c, ref);
+            if (cache_.putFallback(c, ref)) learnt_ = true;
         }
         if (byChar_.size() > 65536) byChar_.clear();
         byChar_[c] = found;
@@ -113,35 +255,76 @@ class Catalogue {
     }
 
   private:
-    // The best face of an installed family or full name, opened.
-    FontFile* installed(const std::string& name, bool bold, bool italic) {
+    bool openAll(const std::vector<FaceRef>& refs, FaceMatch& m) {
+        for (const FaceRef& r : refs) {
+            FontFile* f = open(r);
+            if (!f) return false;
+            m.faces.push_back(f);
+        }
+        return true;
+    }
+
+    // Opens a face found through fontconfig into the match and its answer.
+    bool add(const FaceRef& r, FaceMatch& m, std::vector<FaceRef>& refs) {
+        FontFile* f = open(r);
+        if (!f) return false;
+        m.faces.push_back(f);
+        refs.push_back(r);
+        return true;
+    }
+
+    FaceMatch& learnFace(const std::string& name, bool bold, bool italic, std::vector<FaceRef> refs,
+                         FaceMatch& m) {
+        verified_.putFace(name, bold, italic, refs);
+        cache_.putFace(name, bold, italic, std::move(refs));
+        learnt_ = true;
+        flush();
+        return m;
+    }
+
+    // A cached answer no longer holds (a file it names cannot be opened):
+    // only those this process has seen hold are kept, and the file is
+    // written anew.
+    void distrust() {
+        cache_ = verified_;
+        learnt_ = true;
+    }
+
+    void startFontconfig() {
+        if (fontconfigStarted_) return;
+        fontconfigStarted_ = true;
+        FcInit();
+    }
+
+    // The best face of an installed family or full name. Only the faces under
+    // that name are listed: a full name names one face, and a family prefers
+    // the regular, upright, normal-width one unless told otherwise.
+    std::optional<FaceRef> installed(const std::string& name, bool bold, bool italic) {
+        startFontconfig();
+        // fontconfig's listing matches names ignoring case and blanks and
+        // keeps the order of a full listing, so the exact matches it returns
+        // are those, in the same order, that a full listing would hold.
+        std::vector<Entry> entries = listNamed(FC_FULLNAME, name);
+        if (entries.empty()) entries = listNamed(FC_FAMILY, name);
         const Entry* best = nullptr;
         long bestScore = 0;
-        bool bestByFull = false;
         int wantWeight = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
-        for (const Entry& e : entries_) {
-            bool byFull = false, byFamily = false;
-            for (size_t i = 0; i < e.families.size(); ++i)
-                if (e.families[i] == name) byFamily = true;
-            for (const std::string& f : e.fullNames)
-                if (f == name) byFull = true;
-            if (!byFamily && !byFull) continue;
-            // A full name names one face; a family prefers the regular,
-            // upright, normal-width one unless told otherwise.
+        for (const Entry& e : entries) {
             long score = std::labs(long(e.weight) - wantWeight) +
                          std::labs(long(e.width) - FC_WIDTH_NORMAL) * 4 +
                          ((e.slant != FC_SLANT_ROMAN) != italic ? 1000 : 0) +
                          (e.families.empty() || e.families[0] != name ? 1 : 0);
-            if (!best || (byFull && !bestByFull) || (byFull == bestByFull && score < bestScore)) {
+            if (!best || score < bestScore) {
                 best = &e;
                 bestScore = score;
-                bestByFull = byFull;
             }
         }
-        if (!best) return nullptr;
-        return open(best->file, best->index, best->families.empty() ? name : best->families[0],
-                    best->fullNames.empty() ? name : best->fullNames[0]);
+        if (!best) return std::nullopt;
+        return FaceRef{best->file, best->index, best->families.empty() ? name : best->families[0],
+                       best->fullNames.empty() ? name : best->fullNames[0]};
     }
+
+    FontFile* open(const FaceRef& r) { return open(r.path, r.index, r.family, r.fullName); }
 
     FontFile* open(const std::string& file, int index, const std::string& family,
                    const std::string& fullName) {
@@ -197,6 +380,7 @@ class Catalogue {
         }
         // Which fallback draws a character is found again when asked.
         byChar_ = {};
+        flush();
         return closed;
     }
 
@@ -209,9 +393,15 @@ class Catalogue {
         return out;
     }
 
-    void listFaces() {
+    // The outline faces one of whose `object` values (family or full name)
+    // is exactly `name`, in fontconfig's listing order.
+    static std::vector<Entry> listNamed(const char* object, const std::string& name) {
+        std::vector<Entry> out;
         FcPattern* pat = FcPatternCreate();
         FcPatternAddBool(pat, FC_OUTLINE, FcTrue);
+        FcPatternAddString(pat, object, reinterpret_cast<const FcChar8*>(name.c_str()));
+        // The same objects as a full listing: they decide its order and which
+        // faces it takes as one.
         FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FULLNAME, FC_FILE, FC_INDEX, FC_WEIGHT,
                                            FC_SLANT, FC_WIDTH, nullptr);
         FcFontSet* set = FcFontList(nullptr, pat, os);
@@ -224,23 +414,31 @@ class Catalogue {
                 e.file = reinterpret_cast<const char*>(file);
                 e.families = strings(p, FC_FAMILY);
                 e.fullNames = strings(p, FC_FULLNAME);
+                const std::vector<std::string>& names =
+                    std::strcmp(object, FC_FULLNAME) == 0 ? e.fullNames : e.families;
+                if (std::find(names.begin(), names.end(), name) == names.end()) continue;
                 FcPatternGetInteger(p, FC_INDEX, 0, &e.index);
                 FcPatternGetInteger(p, FC_WEIGHT, 0, &e.weight);
                 FcPatternGetInteger(p, FC_SLANT, 0, &e.slant);
                 FcPatternGetInteger(p, FC_WIDTH, 0, &e.width);
-                entries_.push_back(std::move(e));
+                out.push_back(std::move(e));
             }
             FcFontSetDestroy(set);
         }
         FcObjectSetDestroy(os);
         FcPatternDestroy(pat);
+        return out;
     }
 
     // fontconfig's ordered choice for "sans-serif": the first is the system
-    // font, the rest fill in characters it lacks.
-    void listFallbacks() {
+    // font, the rest fill in characters it lacks. Asked the first time an
+    // answer is not in the cache.
+    const std::vector<Fallback>& fallbacks() {
+        if (fallbacksListed_) return fallbacks_;
+        fallbacksListed_ = true;
+        startFontconfig();
         FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-        if (!pat) return;
+        if (!pat) return fallbacks_;
         FcPatternAddBool(pat, FC_OUTLINE, FcTrue);
         FcConfigSubstitute(nullptr, pat, FcMatchPattern);
         FcDefaultSubstitute(pat);
@@ -264,23 +462,35 @@ class Catalogue {
             FcFontSetDestroy(set);
         }
         FcPatternDestroy(pat);
+        return fallbacks_;
     }
 
     FT_Library library_ = nullptr;
-    std::vector<Entry> entries_;
     std::vector<Fallback> fallbacks_;
+    bool fallbacksListed_ = false;
     std::map<std::string, std::unique_ptr<FontFile>> open_;
     std::unordered_map<char32_t, FontFile*> byChar_;
     FontFile* system_ = nullptr;
     bool systemTried_ = false;
+    bool fontconfigStarted_ = false;
+    FaceCache cache_;
+    FaceCache verified_; // the answers this process used or found
+    std::string cacheFile_;
+    bool learnt_ = false; // answers the file does not hold yet
 };
 
-bool catalogueStarted = false;
+// The catalogue in use; those a test replaced stay, since pointers to their
+// faces may still be held.
+Catalogue* current = nullptr;
+std::unique_ptr<Catalogue> owned;
+std::vector<Catalogue*>* retired = nullptr;
 
 Catalogue& catalogue() {
-    static Catalogue c;
-    catalogueStarted = true;
-    return c;
+    if (!current) {
+        owned = std::make_unique<Catalogue>();
+        current = owned.get();
+    }
+    return *current;
 }
 
 } // namespace
@@ -291,9 +501,9 @@ FT_Face faceOf(FontFile& f) {
 }
 
 std::vector<FontFile*> releaseFaces(const std::vector<FontFile*>& keep) {
-    // Never starts fontconfig only to find nothing open.
-    if (!catalogueStarted) return {};
-    return catalogue().release(keep);
+    // Never starts the catalogue only to find nothing open.
+    if (!current) return {};
+    return current->release(keep);
 }
 
 FaceMatch findFace(const std::string& name, bool bold, bool italic) {
@@ -304,6 +514,18 @@ FontFile* systemFontFile() {
 }
 FontFile* fallbackFor(char32_t c) {
     return catalogue().fallbackFor(c);
+}
+
+bool fontconfigStarted() {
+    return current && current->fontconfigStarted();
+}
+
+void restartFontCatalogue() {
+    if (!current) return;
+    current->flush();
+    if (!retired) retired = new std::vector<Catalogue*>;
+    retired->push_back(owned.release());
+    current = nullptr;
 }
 
 bool setFaceSize(FontFile& f, FT_UInt width, FT_UInt height) {

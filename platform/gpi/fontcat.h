@@ -1,6 +1,8 @@
 // The font catalogue: installed outline faces found through fontconfig,
 // opened through FreeType and kept open, the classic face names the program
-// asks for, and the system font with its per-character fallback.
+// asks for, and the system font with its per-character fallback. Answers
+// found before under the same fontconfig state come from a small cache file
+// without starting fontconfig.
 #pragma once
 
 #include <ft2build.h>
@@ -53,6 +55,13 @@ FontFile* fallbackFor(char32_t c);
 
 // The em height in pels of the system font (about 10 points).
 constexpr LONG kSystemFontPels = 13;
+
+// Whether the catalogue has started fontconfig: not while every answer it was
+// asked for came from the cache of earlier answers (gpi/facecache.h).
+bool fontconfigStarted();
+// Test hook: the next question goes to a new catalogue, as in a new process;
+// what the old one learnt is written first. Its faces stay valid.
+void restartFontCatalogue();
 
 // Sets the pixel size of a face if it differs from the current one.
 bool setFaceSize(FontFile& f, FT_UInt width, FT_UInt height);

@@ -29,7 +29,7 @@ long long nowMs() {
 
 std::vector<std::string> testSettings() {
     std::vector<std::string> env;
-    for (const char* name : {"FONTCONFIG_FILE", "PERCHKIN_SCALE"})
+    for (const char* name : {"FONTCONFIG_FILE", "PERCHKIN_SCALE", "XDG_CACHE_HOME"})
         if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
     return env;
 }

@@ -19,8 +19,9 @@ bool onPath(const std::string& name);
 std::string missing(const std::vector<std::string>& tools);
 
 // What the tests give every program they start, passed on to the session's
-// clients: the pinned fonts (FONTCONFIG_FILE) and the display factor
-// (PERCHKIN_SCALE), as this process has them.
+// clients: the pinned fonts (FONTCONFIG_FILE), the display factor
+// (PERCHKIN_SCALE) and the cache folder (XDG_CACHE_HOME, which keeps the
+// cache of resolved faces out of the user's), as this process has them.
 std::vector<std::string> testSettings();
 
 // Asks `done` every `everyMs` until it holds or `ms` have passed.
