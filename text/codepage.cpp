@@ -15,13 +15,14 @@ static PFN_UNICREATEUCONVOBJECT pfnUniCreateUconvObject = NULL;
 static PFN_UNIUCONVFROMUCS pfnUniUconvFromUcs = NULL;
 static PFN_UNIFREEUCONVOBJECT pfnUniFreeUconvObject = NULL;
 static UconvObject uconvCp = 0;
+static BOOL uconvTried = FALSE; /* creating uconvCp was tried and failed */
 
 ULONG processCp(void) {
     return ulProcessCp;
 }
 
 BOOL uconvInit(void) {
-    if (uconvCp != 0) return TRUE;
+    if (hmodUconv != NULLHANDLE) return TRUE;
 
     ULONG aulCp[4];
     ULONG cbCp = 0;
@@ -47,7 +48,16 @@ BOOL uconvInit(void) {
     pfnUniCreateUconvObject = (PFN_UNICREATEUCONVOBJECT)(void (*)(void))pfnCreate;
     pfnUniUconvFromUcs = (PFN_UNIUCONVFROMUCS)(void (*)(void))pfnFromUcs;
     pfnUniFreeUconvObject = (PFN_UNIFREEUCONVOBJECT)(void (*)(void))pfnFree;
+    uconvTried = FALSE;
+    return TRUE;
+}
 
+/* The conversion object, created at the first character that needs it: a
+   language whose texts are all ASCII never opens a converter, nor the
+   system's conversion tables behind it. 0 when there is none. */
+static UconvObject converter(void) {
+    if (uconvCp != 0 || uconvTried || hmodUconv == NULLHANDLE) return uconvCp;
+    uconvTried = TRUE;
     char szCodeset[16];
     snprintf(szCodeset, sizeof szCodeset, "IBM-%lu", (unsigned long)ulProcessCp);
     UniChar ucsCodeset[16];
@@ -59,12 +69,11 @@ BOOL uconvInit(void) {
     UconvObject obj = 0;
     if (pfnUniCreateUconvObject(ucsCodeset, &obj) == 0 && obj != 0) {
         uconvCp = obj;
-        return TRUE;
+    } else { /* a codepage it cannot convert: the module is of no use */
+        DosFreeModule(hmodUconv);
+        hmodUconv = NULLHANDLE;
     }
-    DosFreeModule(hmodUconv);
-    hmodUconv = NULLHANDLE;
-    uconvCp = 0;
-    return FALSE;
+    return uconvCp;
 }
 
 void uconvTerm(void) {
@@ -76,6 +85,7 @@ void uconvTerm(void) {
         DosFreeModule(hmodUconv);
         hmodUconv = NULLHANDLE;
     }
+    uconvTried = FALSE;
 }
 
 LONG utf8ToCp(const char* src, LONG srcLen, char* dst, LONG dstSize) {
@@ -92,7 +102,7 @@ LONG utf8ToCp(const char* src, LONG srcLen, char* dst, LONG dstSize) {
         i += used > 0 ? used : 1;
         if (cp < 0x80) {
             dst[o++] = (char)cp;
-        } else if (uconvCp == 0 || cp > 0xFFFF) {
+        } else if (cp > 0xFFFF || converter() == 0) {
             dst[o++] = '?';
         } else {
             UniChar ucs = (UniChar)cp;

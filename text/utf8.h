@@ -37,7 +37,8 @@ LONG utf8ToUtf16(const char* src, LONG srcLen, USHORT* dst, LONG dstUnits);
 // The process codepage: 850 until uconvInit has read it.
 ULONG processCp(void);
 
-// Loads UCONV and creates the conversion object; TRUE if it exists after.
+// Reads the process codepage and loads UCONV; TRUE if it is loaded after. The
+// conversion object is created when the first non-ASCII character is converted.
 BOOL uconvInit(void);
 
 // Frees the conversion object, then unloads UCONV.

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -153,11 +155,47 @@ TEST_F(Codepage, InitLoadsOnceAndTermFallsBack) {
                              "e");
 }
 
+// The codepage is first tried at the first character that needs converting.
 TEST_F(Codepage, UnknownCodepageLeavesNoModuleLoaded) {
     pmDosSetProcessCp(99999);
-    EXPECT_FALSE(uconvInit());
-    EXPECT_EQ(pmDosLoadedModuleCount(), 0u);
+    uconvInit();
     EXPECT_EQ(toCp(gruesse), "Gr??e");
+    EXPECT_EQ(pmDosLoadedModuleCount(), 0u);
+    EXPECT_FALSE(fits(gruesse));
+}
+
+} // namespace
+
+namespace {
+
+bool conversionTablesMapped() {
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps) return false;
+    char line[4096];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, maps))
+        found = std::strstr(line, "/gconv/") != nullptr;
+    std::fclose(maps);
+    return found;
+}
+
+// Run in a fresh process of its own: the exit code says which step went wrong.
+[[noreturn]] void convertAsciiThenNot() {
+    pmDosSetProcessCp(850);
+    if (!uconvInit()) std::_Exit(1);
+    char out[32];
+    utf8ToCp("plain ascii", 11, out, sizeof out);
+    if (conversionTablesMapped()) std::_Exit(2); // opened for nothing
+    LONG n = utf8ToCp(gruesse.data(), LONG(gruesse.size()), out, sizeof out);
+    if (std::string(out, size_t(n)) != "Gr\x81\xE1"
+                                       "e")
+        std::_Exit(3);
+    std::_Exit(conversionTablesMapped() ? 0 : 4);
+}
+
+TEST(CodepageConverter, IsOpenedAtTheFirstCharacterThatNeedsIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(convertAsciiThenNot(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
