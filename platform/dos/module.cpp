@@ -111,10 +111,7 @@ extern "C" APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModn
         if (path.find('.') == std::string::npos) path += ".so";
         path = dir + "/" + path;
     }
-    // A module stays mapped once loaded, whatever its handles do: one may
-    // carry its own copy of the C++ runtime (the conversion module does),
-    // whose memory and exit handlers must outlive it.
-    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
         if (pszName && cbName > 0) {
             std::strncpy(pszName, pszModname, cbName - 1);

@@ -2,48 +2,63 @@
 // converted back: some converters (IBM932, IBM943) write 0x7F for characters
 // they cannot map and report no error, so only the round trip tells a real
 // mapping from a substitution.
-#include "common/handles.h"
-
+//
+// The module uses nothing of the C++ library: the program that loads it may
+// carry its own copy of that, and a second copy here would cost its pages and
+// memory for a table of a few converters.
 #include <pm/uni.h>
 
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
-struct Converter {
-    iconv_t toCp = reinterpret_cast<iconv_t>(-1);
-    iconv_t fromCp = reinterpret_cast<iconv_t>(-1);
-    ~Converter() {
-        if (toCp != reinterpret_cast<iconv_t>(-1)) iconv_close(toCp);
-        if (fromCp != reinterpret_cast<iconv_t>(-1)) iconv_close(fromCp);
-    }
-};
+const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
 
-pm::HandleTable<Converter>& converters() {
-    // A table of its own inside this module: no other kind of handle lives here.
-    static pm::HandleTable<Converter> table(pm::HandleKind::Module);
-    return table;
+// The converters handed out. A handle names its slot and the slot's
+// generation, so a freed or made-up handle fails instead of reaching another
+// converter.
+struct Converter {
+    iconv_t toCp = kNone;
+    iconv_t fromCp = kNone;
+    uint32_t generation = 0; // 0 while the slot is free
+};
+constexpr uint32_t kMaxConverters = 64;
+Converter converters[kMaxConverters];
+uint32_t nextGeneration = 1;
+
+UconvObject handleOf(uint32_t index) {
+    return UconvObject((converters[index].generation << 8) | (index + 1));
+}
+
+Converter* converterOf(UconvObject h) {
+    uint32_t index = (h & 0xFF) - 1;
+    if ((h & 0xFF) == 0 || index >= kMaxConverters) return nullptr;
+    Converter& c = converters[index];
+    return c.generation != 0 && c.generation == (h >> 8) ? &c : nullptr;
 }
 
 // iconv's names for a codeset called "IBM-<n>", most specific first.
-std::vector<std::string> iconvNames(const std::string& codeset) {
-    std::vector<std::string> names{codeset};
-    if (codeset.rfind("IBM-", 0) == 0) {
-        std::string n = codeset.substr(4);
-        if (n == "936") names.insert(names.end(), {"CP936", "GBK"});
-        if (n == "949") names.insert(names.end(), {"CP949", "UHC"});
-        if (n == "950") names.insert(names.end(), {"CP950", "BIG5"});
-        if (n == "1208") names.push_back("UTF-8");
-        names.push_back("IBM" + n);
-        names.push_back("CP" + n);
+constexpr int kMaxNames = 5;
+constexpr size_t kNameSize = 72;
+int iconvNames(const char* codeset, char (*names)[kNameSize]) {
+    int count = 0;
+    auto add = [&](const char* name) { std::snprintf(names[count++], kNameSize, "%s", name); };
+    add(codeset);
+    if (std::strncmp(codeset, "IBM-", 4) == 0) {
+        const char* n = codeset + 4;
+        if (std::strcmp(n, "936") == 0) add("CP936"), add("GBK");
+        if (std::strcmp(n, "949") == 0) add("CP949"), add("UHC");
+        if (std::strcmp(n, "950") == 0) add("CP950"), add("BIG5");
+        if (std::strcmp(n, "1208") == 0) add("UTF-8");
+        std::snprintf(names[count++], kNameSize, "IBM%s", n);
+        std::snprintf(names[count++], kNameSize, "CP%s", n);
     }
-    return names;
+    return count;
 }
 
 // One UCS-2 unit to codepage bytes; false if iconv cannot map it.
@@ -84,34 +99,42 @@ bool roundTrips(iconv_t cd, const char* bytes, size_t count, UniChar unit) {
 
 extern "C" int UniCreateUconvObject(UniChar* code_set, UconvObject* uobj) {
     if (!code_set || !uobj) return ULS_INVALID;
-    std::string name;
+    char name[65];
+    size_t length = 0;
     for (const UniChar* p = code_set; *p; ++p) {
-        if (*p >= 0x80 || name.size() >= 64) return ULS_INVALID;
-        name.push_back(static_cast<char>(*p));
+        if (*p >= 0x80 || length >= 64) return ULS_INVALID;
+        name[length++] = static_cast<char>(*p);
     }
-    auto conv = std::make_unique<Converter>();
-    for (const std::string& candidate : iconvNames(name)) {
-        iconv_t to = iconv_open(candidate.c_str(), "UCS-2LE");
-        if (to == reinterpret_cast<iconv_t>(-1)) continue;
-        iconv_t from = iconv_open("UCS-2LE", candidate.c_str());
-        if (from == reinterpret_cast<iconv_t>(-1)) {
+    name[length] = '\0';
+    uint32_t index = 0;
+    while (index < kMaxConverters && converters[index].generation != 0)
+        ++index;
+    if (index == kMaxConverters) return ULS_NOMEMORY;
+    char names[kMaxNames + 2][kNameSize];
+    int count = iconvNames(name, names);
+    Converter& conv = converters[index];
+    for (int i = 0; i < count; ++i) {
+        iconv_t to = iconv_open(names[i], "UCS-2LE");
+        if (to == kNone) continue;
+        iconv_t from = iconv_open("UCS-2LE", names[i]);
+        if (from == kNone) {
             iconv_close(to);
             continue;
         }
-        conv->toCp = to;
-        conv->fromCp = from;
+        conv.toCp = to;
+        conv.fromCp = from;
         break;
     }
-    if (conv->toCp == reinterpret_cast<iconv_t>(-1)) return ULS_UNSUPPORTED;
-    UconvObject h = converters().add(std::move(conv));
-    if (h == 0) return ULS_NOMEMORY;
-    *uobj = h;
+    if (conv.toCp == kNone) return ULS_UNSUPPORTED;
+    conv.generation = nextGeneration;
+    nextGeneration = nextGeneration == 0xFFFFFF ? 1 : nextGeneration + 1;
+    *uobj = handleOf(index);
     return ULS_SUCCESS;
 }
 
 extern "C" int UniUconvFromUcs(UconvObject uobj, UniChar** ucsbuf, size_t* UniCharsleft,
                                void** outbuf, size_t* outbytesleft, size_t* nonidentical) {
-    Converter* conv = converters().get(uobj);
+    Converter* conv = converterOf(uobj);
     if (!conv) return ULS_BADOBJECT;
     if (!ucsbuf || !UniCharsleft || !outbuf || !outbytesleft) return ULS_INVALID;
     if (*UniCharsleft > 0 && (!*ucsbuf || !*outbuf)) return ULS_INVALID;
@@ -137,5 +160,10 @@ extern "C" int UniUconvFromUcs(UconvObject uobj, UniChar** ucsbuf, size_t* UniCh
 }
 
 extern "C" int UniFreeUconvObject(UconvObject uobj) {
-    return converters().remove(uobj) ? ULS_SUCCESS : ULS_BADOBJECT;
+    Converter* conv = converterOf(uobj);
+    if (!conv) return ULS_BADOBJECT;
+    iconv_close(conv->toCp);
+    iconv_close(conv->fromCp);
+    *conv = Converter{};
+    return ULS_SUCCESS;
 }

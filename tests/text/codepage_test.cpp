@@ -3,6 +3,7 @@
 #include "text/utf8.h"
 
 #include <pm/dos.h>
+#include <pm/uni.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -196,6 +198,66 @@ bool conversionTablesMapped() {
 TEST(CodepageConverter, IsOpenedAtTheFirstCharacterThatNeedsIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(convertAsciiThenNot(), testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace {
+
+// The module's own table of converters: handles of freed or made-up objects
+// fail, a full table says so, and a freed place is used again under a new handle.
+TEST(UconvModule, HandlesNameOnlyLiveConverters) {
+    pmDosSetModuleDir(nullptr);
+    char fail[64];
+    HMODULE mod = NULLHANDLE;
+    ASSERT_EQ(DosLoadModule(fail, sizeof fail, "UCONV", &mod), NO_ERROR);
+    PFN create = nullptr, from = nullptr, destroy = nullptr;
+    ASSERT_EQ(DosQueryProcAddr(mod, 0, "UniCreateUconvObject", &create), NO_ERROR);
+    ASSERT_EQ(DosQueryProcAddr(mod, 0, "UniUconvFromUcs", &from), NO_ERROR);
+    ASSERT_EQ(DosQueryProcAddr(mod, 0, "UniFreeUconvObject", &destroy), NO_ERROR);
+    auto uniCreate =
+        reinterpret_cast<PFN_UNICREATEUCONVOBJECT>(reinterpret_cast<void (*)(void)>(create));
+    auto uniFrom = reinterpret_cast<PFN_UNIUCONVFROMUCS>(reinterpret_cast<void (*)(void)>(from));
+    auto uniFree =
+        reinterpret_cast<PFN_UNIFREEUCONVOBJECT>(reinterpret_cast<void (*)(void)>(destroy));
+
+    UniChar ibm850[] = {'I', 'B', 'M', '-', '8', '5', '0', 0};
+    UniChar unknown[] = {'I', 'B', 'M', '-', '9', '9', '9', '9', '9', 0};
+    auto convert = [&](UconvObject o) {
+        UniChar u = 0xFC; // ü
+        UniChar* in = &u;
+        size_t inLeft = 1, outLeft = 4, subst = 0;
+        char out[4];
+        void* pOut = out;
+        int rc = uniFrom(o, &in, &inLeft, &pOut, &outLeft, &subst);
+        return rc == ULS_SUCCESS && outLeft == 3 ? int(UCHAR(out[0])) : -rc;
+    };
+
+    UconvObject a = 0, b = 0;
+    ASSERT_EQ(uniCreate(ibm850, &a), ULS_SUCCESS);
+    EXPECT_EQ(uniCreate(unknown, &b), ULS_UNSUPPORTED);
+    EXPECT_EQ(convert(a), 0x81);
+    for (UconvObject junk : {UconvObject(0), a + 1, a ^ 0x100u, UconvObject(0xFFFFFFFF)})
+        EXPECT_EQ(convert(junk), -ULS_BADOBJECT) << junk;
+
+    std::vector<UconvObject> all{a};
+    UconvObject o = 0;
+    while (all.size() < 1000 && uniCreate(ibm850, &o) == ULS_SUCCESS)
+        all.push_back(o);
+    EXPECT_LT(all.size(), 1000u) << "the table never fills";
+    EXPECT_EQ(uniCreate(ibm850, &o), ULS_NOMEMORY);
+
+    ASSERT_EQ(uniFree(a), ULS_SUCCESS);
+    EXPECT_EQ(uniFree(a), ULS_BADOBJECT);
+    EXPECT_EQ(convert(a), -ULS_BADOBJECT);
+    ASSERT_EQ(uniCreate(ibm850, &b), ULS_SUCCESS); // a's place, not a's handle
+    EXPECT_NE(b, a);
+    EXPECT_EQ(convert(a), -ULS_BADOBJECT);
+    EXPECT_EQ(convert(b), 0x81);
+    all[0] = b;
+    for (UconvObject h : all)
+        EXPECT_EQ(uniFree(h), ULS_SUCCESS);
+    DosFreeModule(mod);
 }
 
 } // namespace
