@@ -29,6 +29,16 @@ struct Converter {
 };
 constexpr uint32_t kMaxConverters = 64;
 Converter converters[kMaxConverters];
+
+// Converters still open when the module is unloaded are closed with it.
+__attribute__((destructor)) void closeAtUnload() {
+    for (Converter& c : converters)
+        if (c.generation != 0) {
+            iconv_close(c.toCp);
+            iconv_close(c.fromCp);
+            c = Converter{};
+        }
+}
 uint32_t nextGeneration = 1;
 
 UconvObject handleOf(uint32_t index) {
