@@ -159,6 +159,11 @@ void handleBackendEvent(const BackendEvent& ev) {
     case BackendEvent::Type::ForeignGone:
         dropForeign(ev.window);
         break;
+    case BackendEvent::Type::Exposed: {
+        auto it = c->ourByNative.find(ev.window);
+        if (it != c->ourByNative.end()) presentWindowRect(peekWindow(it->second), ev.rect);
+        break;
+    }
     case BackendEvent::Type::Quit:
         postMessage(NULLHANDLE, WM_QUIT, 0, 0);
         break;

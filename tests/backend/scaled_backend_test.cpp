@@ -38,6 +38,18 @@ TEST(ScaledBackend, DevicePixelsRoundDownToTheLogicalPixelTheyShow) {
     EXPECT_EQ(odd.yBottom, 2);
     EXPECT_EQ(odd.xRight, 2);
     EXPECT_EQ(odd.yTop, 3);
+    // Pixels lost from the display come back as every logical pixel that
+    // shows one of them, so all are drawn again.
+    const RECTL lost = pm::toLogicalCovering(RECTL{-3, 5, 4, 6}, 2);
+    EXPECT_EQ(lost.xLeft, -2);
+    EXPECT_EQ(lost.yBottom, 2);
+    EXPECT_EQ(lost.xRight, 2);
+    EXPECT_EQ(lost.yTop, 3);
+    const RECTL thin = pm::toLogicalCovering(RECTL{3, 1, 5, 2}, 2);
+    EXPECT_EQ(thin.xLeft, 1);
+    EXPECT_EQ(thin.yBottom, 0);
+    EXPECT_EQ(thin.xRight, 3);
+    EXPECT_EQ(thin.yTop, 1);
 }
 
 // A dialog's frame comes back where the device frame's corner maps, whatever

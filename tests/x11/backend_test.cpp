@@ -111,6 +111,62 @@ TEST_F(X11Backend, OurWindowShowsItsPixelsAboveTheActiveWindow) {
     WinDestroyWindow(h);
 }
 
+int twoTonePaintCount = 0;
+
+// Red below, blue above: rows turned over on the way show as the wrong colour.
+MRESULT EXPENTRY paintTwoTone(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        ++twoTonePaintCount;
+        RECTL r;
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &r);
+        WinQueryWindowRect(hwnd, &r);
+        LONG middle = r.yTop / 2;
+        RECTL low{r.xLeft, r.yBottom, r.xRight, middle}, high{r.xLeft, middle, r.xRight, r.yTop};
+        WinFillRect(hps, &low, CLR_RED);
+        WinFillRect(hps, &high, CLR_BLUE);
+        WinEndPaint(hps);
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+// The display loses the pixels of a window another covered; they come back
+// from what the program drew, without painting the window again.
+TEST_F(X11Backend, AnUncoveredWindowShowsItsPixelsAgainWithoutAPaint) {
+    ASSERT_TRUE(desk->activate(termA));
+    XDesktop::Rect f = desk->frameOf(termA);
+    ASSERT_TRUE(WinRegisterClass(hab, "TwoTone", paintTwoTone, CS_SYNCPAINT, 0));
+    HWND h = WinCreateWindow(HWND_DESKTOP, "TwoTone", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
+    ASSERT_NE(h, NULLHANDLE);
+    // Larger than a strip of rows, so it goes to the server in several.
+    LONG x = LONG(f.x + 10), y = LONG(f.y + 20), cx = 300, cy = 120;
+    ASSERT_TRUE(WinSetWindowPos(h, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ZORDER));
+    auto drawn = [&] {
+        return desk->pixel(x + 1, y + 1) == 0xFF0000 && desk->pixel(x + cx - 2, y + cy / 2 - 1) == 0xFF0000 &&
+               desk->pixel(x + 1, y + cy / 2) == 0x0000FF && desk->pixel(x + cx - 2, y + cy - 1) == 0x0000FF;
+    };
+    ASSERT_TRUE(pumpUntil(drawn)) << std::hex << desk->pixel(x + 1, y + 1) << " " << desk->pixel(x + 1, y + cy - 1);
+    int paints = twoTonePaintCount;
+
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0x00FF00;
+    Window cover = XCreateWindow(desk->dpy, DefaultRootWindow(desk->dpy), int(x + 40), desk->height - int(y + cy - 10),
+                                 100, 100, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(desk->dpy, cover);
+    XSync(desk->dpy, False);
+    EXPECT_TRUE(pumpUntil([&] { return desk->pixel(x + 50, y + cy - 20) == 0x00FF00; }));
+    XDestroyWindow(desk->dpy, cover);
+    XSync(desk->dpy, False);
+    EXPECT_TRUE(pumpUntil([&] {
+        return desk->pixel(x + 50, y + cy - 20) == 0x0000FF && desk->pixel(x + 100, y + 15) == 0xFF0000;
+    })) << std::hex << desk->pixel(x + 50, y + cy - 20) << " " << desk->pixel(x + 100, y + 15);
+    EXPECT_TRUE(drawn());
+    EXPECT_EQ(twoTonePaintCount, paints);
+    WinDestroyWindow(h);
+}
+
 TEST_F(X11Backend, MinimisedAndCoveredWindowsAreNotShowing) {
     ASSERT_TRUE(desk->activate(termA));
     HWND a = NULLHANDLE;

@@ -18,6 +18,11 @@ RECTL toDevice(const RECTL& r, int f) {
 }
 } // namespace
 
+RECTL toLogicalCovering(const RECTL& r, int f) {
+    return RECTL{toLogical(r.xLeft, f), toLogical(r.yBottom, f), toLogicalUp(r.xRight, f),
+                 toLogicalUp(r.yTop, f)};
+}
+
 RECTL toLogical(const RECTL& r, int f) {
     LONG x = toLogical(r.xLeft, f), y = toLogical(r.yBottom, f);
     return RECTL{x, y, x + toLogicalUp(r.xRight - r.xLeft, f),
@@ -109,7 +114,8 @@ class ScaledBackend : public Backend {
         if (!device_->pollEvent(ev)) return false;
         ev.pos = logical(ev.pos);
         ev.decor = toLogicalDecor(ev.rect, ev.decor, f_);
-        ev.rect = toLogical(ev.rect, f_);
+        ev.rect = ev.type == BackendEvent::Type::Exposed ? toLogicalCovering(ev.rect, f_)
+                                                          : toLogical(ev.rect, f_);
         return true;
     }
     bool wait(int64_t deadline) override { return device_->wait(deadline); }

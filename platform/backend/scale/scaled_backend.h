@@ -21,6 +21,8 @@ LONG toLogical(LONG device, int factor); // rounded down, also below 0
 // A device rectangle in logical pixels: its corner rounded down, its size up,
 // so that a window placed at logical pixels comes back at the same size.
 RECTL toLogical(const RECTL& device, int factor);
+// Every logical pixel that shows any of the device pixels of `device`.
+RECTL toLogicalCovering(const RECTL& device, int factor);
 // How far a window's decorations reach past its client area `rect`, both in
 // device pixels, brought to logical pixels so that the frame they make lies
 // where the device frame's own corner maps: the frame is converted as a

@@ -104,6 +104,7 @@ X11Backend::~X11Backend() {
         freeShadow(p.shadow);
         if (p.xid) XDestroyWindow(dpy, p.xid);
     }
+    freeShadow(strip_);
     for (auto& [task, owner] : taskOwner_) XDestroyWindow(dpy, task);
     for (auto& [key, c] : cursorCache_) XFreeCursor(dpy, c);
     if (gc_) XFreeGC(dpy, gc_);

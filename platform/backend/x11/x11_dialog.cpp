@@ -51,7 +51,7 @@ void X11Backend::reportDialog(OurWindow& w) {
     Window child;
     ++roundTrips;
     if (!XTranslateCoordinates(dpy, w.xid, root, 0, 0, &x, &y, &child)) return;
-    RECTL rect = toDesktop(x, y, w.shadow.cx, w.shadow.cy);
+    RECTL rect = toDesktop(x, y, w.cx, w.cy);
     RECTL decor{};
     std::vector<long> ext;
     ++roundTrips;

@@ -1,5 +1,6 @@
 // Inside the X11 backend. One connection, one screen; our windows are X
-// windows whose pixels the backend keeps (so exposures need no repaint), other
+// windows drawn from the core's surfaces (an exposure asks the core to present
+// again; only pictures keep pixels here, as they compose several), other
 // applications' windows are tracked from events so an idle tick asks the
 // server nothing.
 #pragma once
@@ -51,8 +52,9 @@ struct OurWindow {
     NativeKind kind = NativeKind::Plain;
     NativeId picture = 0;
     RECTL rect{}; // desktop coordinates, origin lower-left; a dialog's client area
+    int cx = 1, cy = 1; // its size in X pixels
     bool visible = false;
-    Shadow shadow;
+    Shadow shadow; // a piece's pixels, to compose its picture from
     // Dialog frames: the window manager's frame around the client, once known.
     Window frame = 0;
     RECTL decor{};
@@ -227,6 +229,8 @@ class X11Backend : public Backend {
     bool pictureWindowWithAlpha(XSetWindowAttributes& a, unsigned long& mask, Window& out);
     GC gcFor(const Shadow& s) const { return s.argb ? argbGc_ : gc_; }
     void putShadow(Window xid, const Shadow& s, int x, int y, int cx, int cy);
+    // Sends the damaged part of a plain window's pixels, a strip of rows at a time.
+    void putPixels(Window xid, const Surface& px, const RECTL& damage);
     void toServerPixels(const Surface& px, const RECTL& damage, Shadow& dst, int dx, int dy);
     void applyCursorTo(Window w);
     NativeId nativeOf(Window w) const;
@@ -250,6 +254,7 @@ class X11Backend : public Backend {
     Visual* argbVisual_ = nullptr; // 0xAARRGGBB, for pictures under XWayland
     Colormap argbColormap_ = 0;
     GC argbGc_ = nullptr;
+    Shadow strip_; // rows of a plain window on their way to the server
     std::unordered_map<NativeId, OurWindow> ours_;
     std::map<NativeId, PictureWindow> pictures_; // by the native id of the window they are pieces of
     std::unordered_map<Window, NativeId> byXid_;   // our X windows: the window or picture they show

@@ -51,6 +51,8 @@ void X11Backend::pieceChanged(OurWindow& piece, const WindowConfig& c) {
     int cx = std::max<LONG>(c.rect.xRight - c.rect.xLeft, 1);
     int cy = std::max<LONG>(c.rect.yTop - c.rect.yBottom, 1);
     if (cx != piece.shadow.cx || cy != piece.shadow.cy) resizeShadow(piece.shadow, cx, cy);
+    piece.cx = cx;
+    piece.cy = cy;
     piece.rect = c.rect;
     piece.visible = c.visible;
     if (c.stack == Stack::Keep) return;

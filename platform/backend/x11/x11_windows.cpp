@@ -52,7 +52,6 @@ NativeId X11Backend::createWindow(NativeKind kind, const std::string& title, Nat
     w.xid = xid;
     w.kind = kind;
     byXid_[xid] = xid;
-    resizeShadow(w.shadow, 1, 1);
     labelOurs(xid);
     if (kind == NativeKind::DialogFrame) {
         setDialogProperties(w);
@@ -139,8 +138,7 @@ bool X11Backend::ourTopLevel(Window xid, TopLevel& out) const {
     auto o = ours_.find(it->second);
     if (o == ours_.end() || o->second.kind != NativeKind::Plain) return false;
     const OurWindow& w = o->second;
-    out = TopLevel{xid, int(w.rect.xLeft), int(screenCy - w.rect.yTop), w.shadow.cx, w.shadow.cy,
-                   w.visible, true};
+    out = TopLevel{xid, int(w.rect.xLeft), int(screenCy - w.rect.yTop), w.cx, w.cy, w.visible, true};
     return true;
 }
 
@@ -160,8 +158,9 @@ Window X11Backend::stackingSibling(NativeId id) const {
 void X11Backend::configureOwn(OurWindow& w, const WindowConfig& c) {
     int cx = std::max<LONG>(c.rect.xRight - c.rect.xLeft, 1);
     int cy = std::max<LONG>(c.rect.yTop - c.rect.yBottom, 1);
-    bool sized = cx != w.shadow.cx || cy != w.shadow.cy;
-    if (sized) resizeShadow(w.shadow, cx, cy);
+    bool sized = cx != w.cx || cy != w.cy;
+    w.cx = cx;
+    w.cy = cy;
     if (w.kind == NativeKind::DialogFrame && sized) {
         // A dialog keeps the size its template gives it.
         XSizeHints hints{};
@@ -268,32 +267,49 @@ void X11Backend::toServerPixels(const Surface& px, const RECTL& damage, Shadow& 
 void X11Backend::present(NativeId id, const Surface& px, const RECTL& damage) {
     OurWindow* w = ours(id);
     if (!w) return;
-    if (px.cx != w->shadow.cx || px.cy != w->shadow.cy) resizeShadow(w->shadow, px.cx, px.cy);
-    if (!w->shadow.image) return;
     RECTL d{std::max<LONG>(damage.xLeft, 0), std::max<LONG>(damage.yBottom, 0),
             std::min<LONG>(damage.xRight, px.cx), std::min<LONG>(damage.yTop, px.cy)};
     if (d.xLeft >= d.xRight || d.yBottom >= d.yTop) return;
-    toServerPixels(px, d, w->shadow, 0, 0);
-    if (w->picture) {
-        auto p = pictures_.find(w->picture);
-        if (p == pictures_.end() || !p->second.mapped || !w->visible) return;
-        PictureWindow& pic = p->second;
-        // Into the picture's pixels; sent with the picture's other changes
-        // when the loop next waits.
-        int dx = int(w->rect.xLeft - pic.bounds.xLeft), dy = int(pic.bounds.yTop - w->rect.yTop);
-        toServerPixels(px, d, pic.shadow, dx, dy);
-        RECTL r{dx + d.xLeft, dy + (px.cy - d.yTop), dx + d.xRight, dy + (px.cy - d.yBottom)};
-        pic.damage = pic.damaged ? RECTL{std::min(pic.damage.xLeft, r.xLeft),
-                                         std::min(pic.damage.yBottom, r.yBottom),
-                                         std::max(pic.damage.xRight, r.xRight),
-                                         std::max(pic.damage.yTop, r.yTop)}
-                                 : r;
-        pic.damaged = true;
+    if (!w->picture) {
+        if (w->visible) putPixels(w->xid, px, d);
         return;
     }
-    if (w->visible)
-        putShadow(w->xid, w->shadow, int(d.xLeft), int(px.cy - d.yTop), int(d.xRight - d.xLeft),
-                  int(d.yTop - d.yBottom));
+    if (px.cx != w->shadow.cx || px.cy != w->shadow.cy) resizeShadow(w->shadow, px.cx, px.cy);
+    if (!w->shadow.image) return;
+    toServerPixels(px, d, w->shadow, 0, 0);
+    auto p = pictures_.find(w->picture);
+    if (p == pictures_.end() || !p->second.mapped || !w->visible) return;
+    PictureWindow& pic = p->second;
+    // Into the picture's pixels; sent with the picture's other changes
+    // when the loop next waits.
+    int dx = int(w->rect.xLeft - pic.bounds.xLeft), dy = int(pic.bounds.yTop - w->rect.yTop);
+    toServerPixels(px, d, pic.shadow, dx, dy);
+    RECTL r{dx + d.xLeft, dy + (px.cy - d.yTop), dx + d.xRight, dy + (px.cy - d.yBottom)};
+    pic.damage = pic.damaged ? RECTL{std::min(pic.damage.xLeft, r.xLeft),
+                                     std::min(pic.damage.yBottom, r.yBottom),
+                                     std::max(pic.damage.xRight, r.xRight),
+                                     std::max(pic.damage.yTop, r.yTop)}
+                             : r;
+    pic.damaged = true;
+}
+
+// The core's rows run bottom-up and the server's top-down, so they are
+// turned over through a strip of a few rows; the strip is exactly as wide as
+// the damage, which Xlib sends straight from it.
+void X11Backend::putPixels(Window xid, const Surface& px, const RECTL& d) {
+    constexpr LONG kStripBytes = 8 * 1024;
+    LONG cx = d.xRight - d.xLeft;
+    LONG rowsEach = std::max<LONG>(1, kStripBytes / (cx * 4));
+    for (LONG top = d.yTop; top > d.yBottom;) {
+        LONG rows = std::min(rowsEach, top - d.yBottom);
+        resizeShadow(strip_, int(cx), int(rows));
+        if (!strip_.image) return;
+        toServerPixels(px, RECTL{d.xLeft, top - rows, d.xRight, top}, strip_, int(-d.xLeft),
+                       int(top - px.cy));
+        XPutImage(dpy, xid, gc_, strip_.image, 0, 0, int(d.xLeft), int(px.cy - top),
+                  unsigned(cx), unsigned(rows));
+        top -= rows;
+    }
 }
 
 // Xlib sends whole rows of an image straight from it, but copies a narrower
@@ -313,17 +329,24 @@ void X11Backend::putShadow(Window xid, const Shadow& s, int x, int y, int cx, in
 void X11Backend::expose(Window xid, int x, int y, int cx, int cy) {
     auto it = byXid_.find(xid);
     if (it == byXid_.end()) return;
-    Shadow* s = nullptr;
-    if (auto p = pictures_.find(it->second); p != pictures_.end() && p->second.xid == xid)
-        s = &p->second.shadow;
-    else if (OurWindow* w = ours(it->second))
-        s = &w->shadow;
-    if (!s || !s->image) return;
-    x = std::max(x, 0);
-    y = std::max(y, 0);
-    cx = std::min(cx, s->cx - x);
-    cy = std::min(cy, s->cy - y);
-    if (cx > 0 && cy > 0) putShadow(xid, *s, x, y, cx, cy);
+    if (auto p = pictures_.find(it->second); p != pictures_.end() && p->second.xid == xid) {
+        const Shadow& s = p->second.shadow;
+        if (!s.image) return;
+        x = std::max(x, 0);
+        y = std::max(y, 0);
+        cx = std::min(cx, s.cx - x);
+        cy = std::min(cy, s.cy - y);
+        if (cx > 0 && cy > 0) putShadow(xid, s, x, y, cx, cy);
+        return;
+    }
+    // A plain window's pixels are the core's: it presents them again.
+    OurWindow* w = ours(it->second);
+    if (!w || w->picture) return;
+    BackendEvent be;
+    be.type = BackendEvent::Type::Exposed;
+    be.window = w->id;
+    be.rect = RECTL{x, w->cy - (y + cy), x + cx, w->cy - y};
+    queue_.push_back(be);
 }
 
 void X11Backend::selectEvents(Window w, long mask) {
