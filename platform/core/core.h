@@ -43,9 +43,12 @@ struct Window {
     bool invalid = false;
     RECTL invalidRect{};
 
-    // Top-level windows only: the native window and the backing pixels.
+    // Top-level windows only: the native window and the backing pixels. The
+    // pixels are made at their first use (surfacePixels): a window that is
+    // never drawn, as a hidden host or a shape whose pieces show, has none.
     NativeId native = 0;
     Surface surface;
+    bool surfaceMade = false; // from then on a presentation space may hold it
     bool shownOnDisplay = false;
     Stack pendingStack = Stack::Keep; // asked for while hidden
     NativeId pendingSibling = 0;
@@ -171,6 +174,11 @@ void invalidateWindow(Window* w, const RECTL* rcl, bool children);
 bool takePaint(QMSG& q, HWND hwndFilter, ULONG first, ULONG last);
 void paintNowIfSync(Window* w);
 void presentWindowRect(Window* w, const RECTL& surfaceRect);
+// A top-level window's surface at its size, all black until drawn. Its pixels
+// are made at the first surfacePixels; from then on a presentation space may
+// point at them, so they are resized at once.
+void sizeSurface(Window* top);
+Surface& surfacePixels(Window* top);
 void dropPaintSpaces(HWND hwnd);
 
 // Input.

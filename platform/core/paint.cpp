@@ -91,7 +91,23 @@ void presentWindowRect(Window* top, const RECTL& surfaceRect) {
     if (!top || !top->native || !top->shownOnDisplay) return;
     RECTL r = intersect(surfaceRect, RECTL{0, 0, top->surface.logicalCx(), top->surface.logicalCy()});
     if (emptyRect(r)) return;
-    core()->backend->present(top->native, top->surface, r);
+    core()->backend->present(top->native, surfacePixels(top), r);
+}
+
+void sizeSurface(Window* top) {
+    Surface& s = top->surface;
+    int factor = core()->backend->scale();
+    if (top->surfaceMade) return s.resizeLogical(top->cx, top->cy, factor);
+    s.scale = std::max(factor, 1);
+    s.cx = std::max<LONG>(top->cx, 0) * s.scale;
+    s.cy = std::max<LONG>(top->cy, 0) * s.scale;
+}
+
+Surface& surfacePixels(Window* top) {
+    Surface& s = top->surface;
+    if (!top->surfaceMade) s.px.assign(size_t(s.cx) * size_t(s.cy), 0);
+    top->surfaceMade = true;
+    return s;
 }
 } // namespace pm
 

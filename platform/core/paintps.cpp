@@ -41,7 +41,7 @@ HPS openPS(Window* w, const RECTL* update, bool paint) {
     static Surface nowhere; // object windows have no pixels: draw into nothing
     Surface* target = &nowhere;
     if (surfaceGeometry(w, top, origin, clip)) {
-        target = &top->surface;
+        target = &surfacePixels(top);
         if (update)
             clip = intersect(clip, RECTL{update->xLeft + origin.x, update->yBottom + origin.y,
                                          update->xRight + origin.x, update->yTop + origin.y});

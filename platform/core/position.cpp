@@ -60,7 +60,7 @@ void apply(Window* w, const SWP& asked, std::vector<Touch>& touched, ULONG& chan
         w->cy = std::max<LONG>(swp.cy, 0);
         sized = true;
         changed |= SWP_SIZE;
-        if (isDesktop(w->parent)) w->surface.resizeLogical(w->cx, w->cy, core()->backend->scale());
+        if (isDesktop(w->parent)) sizeSurface(w);
     }
     if ((swp.fl & SWP_MOVE) && (swp.x != w->x || swp.y != w->y)) {
         w->x = swp.x;

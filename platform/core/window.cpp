@@ -209,7 +209,7 @@ extern "C" HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ ps
         w->native = c->backend->createWindow(frameNativeKind(*cls, pCtlData), w->text,
                                              pictureFor(hwndOwner, *cls));
         c->ourByNative[w->native] = hwnd;
-        w->surface.resizeLogical(w->cx, w->cy, c->backend->scale());
+        sizeSurface(w);
     }
 
     CREATESTRUCT cs{};

@@ -2,6 +2,10 @@
 // reach the desktop, children drawing into their top-level window's surface.
 #include "msg_seq.h"
 
+#include "core/core.h"
+
+#include <pm/gpi.h>
+
 using namespace seq;
 
 namespace {
@@ -43,6 +47,32 @@ TEST_F(Paint, OtherWindowsPaintWhenTheQueueIsEmpty) {
     vdRunUntilIdle();
     // Default processing validates, so WM_PAINT comes once.
     EXPECT_TRUE(okSequence({{"w", WM_USER}, {"w", WM_PAINT}}, "posted first, then paint"));
+}
+
+// A top-level window's pixels are made when it is first drawn: a hidden one
+// that never is (a host, a shape whose pieces show) holds none. A
+// presentation space taken before a change of size draws into the new pixels.
+TEST_F(Paint, PixelsAreMadeAtTheFirstDrawingAndFollowTheSize) {
+    HWND hidden = make("hidden", HWND_DESKTOP, 0, 0, 0, 100, 80);
+    WinSetWindowPos(hidden, NULLHANDLE, 10, 10, 120, 90, SWP_MOVE | SWP_SIZE);
+    vdRunUntilIdle();
+    const pm::Surface& unused = pm::peekWindow(hidden)->surface;
+    EXPECT_TRUE(unused.px.empty());
+    EXPECT_EQ(unused.cx, 120);
+    EXPECT_EQ(unused.cy, 90);
+
+    HWND w = make("w", HWND_DESKTOP, 0, 200, 100, 20, 10);
+    HPS hps = WinGetPS(w);
+    ASSERT_NE(hps, NULLHANDLE);
+    EXPECT_EQ(pm::peekWindow(w)->surface.px.size(), 200u);
+    WinSetWindowPos(w, NULLHANDLE, 0, 0, 40, 30, SWP_SIZE);
+    RECTL all{0, 0, 40, 30};
+    WinFillRect(hps, &all, CLR_RED);
+    WinReleasePS(hps);
+    EXPECT_EQ(pm::peekWindow(w)->surface.px.size(), 1200u);
+    // The space keeps the clipping it was made with.
+    EXPECT_EQ(pm::peekWindow(w)->surface.at(19, 9), 0xFF0000u);
+    EXPECT_EQ(pm::peekWindow(w)->surface.at(20, 10), 0u);
 }
 
 TEST_F(Paint, HiddenWindowsAreNotPaintedAndShowingRepaints) {
