@@ -96,10 +96,8 @@ X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
 
 X11Backend::~X11Backend() {
     if (current == this) current = nullptr;
-    for (auto& [id, w] : ours_) {
-        freeShadow(w.shadow);
+    for (auto& [id, w] : ours_)
         if (w.xid) XDestroyWindow(dpy, w.xid);
-    }
     for (auto& [key, p] : pictures_) {
         freeShadow(p.shadow);
         if (p.xid) XDestroyWindow(dpy, p.xid);

@@ -1,6 +1,7 @@
 // Inside the X11 backend. One connection, one screen; our windows are X
-// windows drawn from the core's surfaces (an exposure asks the core to present
-// again; only pictures keep pixels here, as they compose several), other
+// windows drawn from the core's surfaces (an exposure, or a picture's new
+// shape, asks the core to present again; a picture keeps one copy of its
+// pixels for the exposures of its own window), other
 // applications' windows are tracked from events so an idle tick asks the
 // server nothing.
 #pragma once
@@ -54,7 +55,6 @@ struct OurWindow {
     RECTL rect{}; // desktop coordinates, origin lower-left; a dialog's client area
     int cx = 1, cy = 1; // its size in X pixels
     bool visible = false;
-    Shadow shadow; // a piece's pixels, to compose its picture from
     // Dialog frames: the window manager's frame around the client, once known.
     Window frame = 0;
     RECTL decor{};

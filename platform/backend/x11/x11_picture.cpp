@@ -7,7 +7,6 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace pm::x11 {
 
@@ -50,7 +49,6 @@ void X11Backend::pieceChanged(OurWindow& piece, const WindowConfig& c) {
     PictureWindow& p = pictures_[piece.picture];
     int cx = std::max<LONG>(c.rect.xRight - c.rect.xLeft, 1);
     int cy = std::max<LONG>(c.rect.yTop - c.rect.yBottom, 1);
-    if (cx != piece.shadow.cx || cy != piece.shadow.cy) resizeShadow(piece.shadow, cx, cy);
     piece.cx = cx;
     piece.cy = cy;
     piece.rect = c.rect;
@@ -63,24 +61,19 @@ void X11Backend::pieceChanged(OurWindow& piece, const WindowConfig& c) {
     p.sibling = sibling;
 }
 
-// The picture's pixels anew from its visible pieces.
+// The picture's pixels anew: cleared, and each visible piece asked of the
+// core again. The answers come before the loop waits, and so before the
+// picture is sent.
 void X11Backend::composePicture(PictureWindow& p) {
     std::fill(p.shadow.px.begin(), p.shadow.px.end(), 0);
     for (NativeId id : p.pieces) {
         OurWindow* w = ours(id);
         if (!w || !w->visible) continue;
-        int dx = int(w->rect.xLeft - p.bounds.xLeft), dy = int(p.bounds.yTop - w->rect.yTop);
-        int n = std::min(w->shadow.cx, p.shadow.cx - dx);
-        if (dx < 0 || n <= 0) continue;
-        for (int y = 0; y < w->shadow.cy; ++y) {
-            if (dy + y < 0 || dy + y >= p.shadow.cy) continue;
-            uint32_t* to = &p.shadow.px[size_t(dy + y) * size_t(p.shadow.cx) + size_t(dx)];
-            const uint32_t* from = &w->shadow.px[size_t(y) * size_t(w->shadow.cx)];
-            if (p.shadow.argb)
-                for (int x = 0; x < n; ++x) to[x] = from[x] | 0xFF000000u; // the pieces are opaque
-            else
-                std::memcpy(to, from, size_t(n) * 4);
-        }
+        BackendEvent be;
+        be.type = BackendEvent::Type::Exposed;
+        be.window = w->id;
+        be.rect = RECTL{0, 0, w->cx, w->cy};
+        queue_.push_back(be);
     }
 }
 

@@ -27,7 +27,6 @@ NativeId X11Backend::createWindow(NativeKind kind, const std::string& title, Nat
         OurWindow& w = ours_[nextPieceId_];
         w.id = nextPieceId_++;
         w.picture = picture;
-        resizeShadow(w.shadow, 1, 1);
         PictureWindow& p = pictures_[picture];
         p.key = picture;
         p.pieces.push_back(w.id);
@@ -75,7 +74,6 @@ void X11Backend::destroyWindow(NativeId id) {
     auto it = ours_.find(id);
     if (it == ours_.end()) return;
     OurWindow& w = it->second;
-    freeShadow(w.shadow);
     if (w.xid) {
         XDestroyWindow(dpy, w.xid);
         byXid_.erase(w.xid);
@@ -274,14 +272,12 @@ void X11Backend::present(NativeId id, const Surface& px, const RECTL& damage) {
         if (w->visible) putPixels(w->xid, px, d);
         return;
     }
-    if (px.cx != w->shadow.cx || px.cy != w->shadow.cy) resizeShadow(w->shadow, px.cx, px.cy);
-    if (!w->shadow.image) return;
-    toServerPixels(px, d, w->shadow, 0, 0);
+    // Into the picture's pixels; sent with the picture's other changes when
+    // the loop next waits. A piece not shown is asked for again when its
+    // picture takes its shape.
     auto p = pictures_.find(w->picture);
-    if (p == pictures_.end() || !p->second.mapped || !w->visible) return;
+    if (p == pictures_.end() || !p->second.mapped || !p->second.shadow.image || !w->visible) return;
     PictureWindow& pic = p->second;
-    // Into the picture's pixels; sent with the picture's other changes
-    // when the loop next waits.
     int dx = int(w->rect.xLeft - pic.bounds.xLeft), dy = int(pic.bounds.yTop - w->rect.yTop);
     toServerPixels(px, d, pic.shadow, dx, dy);
     RECTL r{dx + d.xLeft, dy + (px.cy - d.yTop), dx + d.xRight, dy + (px.cy - d.yBottom)};
