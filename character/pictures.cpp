@@ -42,42 +42,57 @@ template <typename Header> static void frameFormat(Header& h) {
     h.cBitCount = 24;
 }
 
-// The rows of a picture as 24-bit pels, bottom row first; FALSE if unreadable.
-static BOOL readPels(HPS hps, HBITMAP hbm, BYTE* bits, LONG lineBytes) {
+// A memory presentation space holding a frame-sized picture, to read its
+// rows from; NULLHANDLE if it is not one. Close with closePels.
+static HPS openPels(HBITMAP hbm, HDC& hdc) {
     BITMAPINFOHEADER2 info = {};
     info.cbFix = sizeof info;
+    hdc = NULLHANDLE;
     if (!GpiQueryBitmapInfoHeader(hbm, &info) || LONG(info.cx) != FRAME_CX ||
         LONG(info.cy) != FRAME_CY)
-        return FALSE;
-    if (GpiSetBitmap(hps, hbm) == HBM_ERROR) return FALSE;
+        return NULLHANDLE;
+    SIZEL size = {0, 0};
+    HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
+    hdc = DevOpenDC(hab, OD_MEMORY, "*", 0, NULL, NULLHANDLE);
+    HPS hps = hdc ? GpiCreatePS(hab, hdc, &size, PS_OPTIONS) : NULLHANDLE;
+    if (hps && GpiSetBitmap(hps, hbm) != HBM_ERROR) return hps;
+    if (hps) GpiDestroyPS(hps);
+    if (hdc) DevCloseDC(hdc);
+    hdc = NULLHANDLE;
+    return NULLHANDLE;
+}
+
+static void closePels(HPS hps, HDC hdc) {
+    if (hps) {
+        GpiSetBitmap(hps, NULLHANDLE);
+        GpiDestroyPS(hps);
+    }
+    if (hdc) DevCloseDC(hdc);
+}
+
+// Row `y` (0 at the bottom) of the picture as 24-bit pels.
+static BOOL readRow(HPS hps, LONG y, BYTE* bits) {
     BITMAPINFO2 table = {};
     frameFormat(table);
-    LONG rows = GpiQueryBitmapBits(hps, 0, FRAME_CY, bits, &table);
-    GpiSetBitmap(hps, NULLHANDLE);
-    return rows == FRAME_CY && LONG(table.cx) * 3 <= lineBytes;
+    return GpiQueryBitmapBits(hps, y, 1, bits, &table) == 1;
 }
 
 // The smallest rectangle holding every pel where `from` and `to` differ;
 // empty when they are alike, the whole frame when they cannot be compared.
+// A row of each at a time: this runs once per pair of pictures.
 static RECTL picturesDiffer(HBITMAP from, HBITMAP to) {
     const RECTL whole = {0, 0, FRAME_CX, FRAME_CY};
-    const LONG lineBytes = ((FRAME_CX * 24 + 31) / 32) * 4;
-    static BYTE a[lineBytes * FRAME_CY], b[lineBytes * FRAME_CY];
-    SIZEL size = {0, 0};
-    HDC hdc = DevOpenDC(WinQueryAnchorBlock(HWND_DESKTOP), OD_MEMORY, "*", 0, NULL, NULLHANDLE);
-    HPS hps = hdc ? GpiCreatePS(WinQueryAnchorBlock(HWND_DESKTOP), hdc, &size, PS_OPTIONS)
-                  : NULLHANDLE;
-    BOOL read = hps && readPels(hps, from, a, lineBytes) && readPels(hps, to, b, lineBytes);
-    if (hps) GpiDestroyPS(hps);
-    if (hdc) DevCloseDC(hdc);
-    if (!read) return whole;
+    if (from && from == to) return RECTL{0, 0, 0, 0};
+    BYTE a[FRAME_CX * 3 + 4], b[FRAME_CX * 3 + 4];
+    HDC dcFrom, dcTo;
+    HPS psFrom = openPels(from, dcFrom);
+    HPS psTo = psFrom ? openPels(to, dcTo) : NULLHANDLE;
     RECTL r = {FRAME_CX, FRAME_CY, 0, 0};
-    for (LONG y = 0; y < FRAME_CY; ++y) {
-        const BYTE* pa = a + y * lineBytes;
-        const BYTE* pb = b + y * lineBytes;
-        for (LONG x = 0; x < FRAME_CX; ++x) {
-            if (pa[3 * x] == pb[3 * x] && pa[3 * x + 1] == pb[3 * x + 1] &&
-                pa[3 * x + 2] == pb[3 * x + 2])
+    BOOL read = psFrom && psTo;
+    for (LONG y = 0; read && y < FRAME_CY; ++y) {
+        read = readRow(psFrom, y, a) && readRow(psTo, y, b);
+        for (LONG x = 0; read && x < FRAME_CX; ++x) {
+            if (a[3 * x] == b[3 * x] && a[3 * x + 1] == b[3 * x + 1] && a[3 * x + 2] == b[3 * x + 2])
                 continue;
             if (x < r.xLeft) r.xLeft = x;
             if (x + 1 > r.xRight) r.xRight = x + 1;
@@ -85,6 +100,9 @@ static RECTL picturesDiffer(HBITMAP from, HBITMAP to) {
             if (y + 1 > r.yTop) r.yTop = y + 1;
         }
     }
+    if (psTo) closePels(psTo, dcTo);
+    if (psFrom) closePels(psFrom, dcFrom);
+    if (!read) return whole;
     if (r.xLeft >= r.xRight) r = RECTL{0, 0, 0, 0};
     return r;
 }
