@@ -101,6 +101,10 @@ FcBool FcInit(void) {
     PM_REAL(fontconfig, FcInit);
     return real ? real() : FcFalse;
 }
+void FcFini(void) {
+    PM_REAL(fontconfig, FcFini);
+    if (real) real();
+}
 FcPattern* FcPatternCreate(void) {
     PM_REAL(fontconfig, FcPatternCreate);
     return real ? real() : nullptr;

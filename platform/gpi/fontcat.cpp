@@ -149,8 +149,7 @@ class Catalogue {
         for (auto& [key, f] : open_)
             if (f->face) FT_Done_Face(f->face);
         if (library_) FT_Done_FreeType(library_);
-        for (Fallback& fb : fallbacks_)
-            if (fb.charset) FcCharSetDestroy(fb.charset);
+        dropFallbacks();
     }
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
@@ -296,6 +295,33 @@ class Catalogue {
         FcInit();
     }
 
+    // fontconfig's configuration and font lists are large and answer only
+    // what the cache does not hold, which it now does: let go of them until
+    // the next such question.
+    // fontconfig checks that nothing of its caches is still held when it ends.
+    void stopFontconfig() {
+        if (!fontconfigStarted_) return;
+        dropFallbacks();
+        FcFini();
+        fontconfigStarted_ = false;
+    }
+
+  public:
+    // Replaced by a new catalogue, which may end fontconfig: what this one
+    // holds of fontconfig's goes now, its faces stay.
+    void retire() {
+        flush();
+        dropFallbacks();
+    }
+
+  private:
+    void dropFallbacks() {
+        for (Fallback& fb : fallbacks_)
+            if (fb.charset) FcCharSetDestroy(fb.charset);
+        fallbacks_.clear();
+        fallbacksListed_ = false;
+    }
+
     // The best face of an installed family or full name. Only the faces under
     // that name are listed: a full name names one face, and a family prefers
     // the regular, upright, normal-width one unless told otherwise.
@@ -381,6 +407,7 @@ class Catalogue {
         // Which fallback draws a character is found again when asked.
         byChar_ = {};
         flush();
+        stopFontconfig();
         return closed;
     }
 
@@ -522,7 +549,7 @@ bool fontconfigStarted() {
 
 void restartFontCatalogue() {
     if (!current) return;
-    current->flush();
+    current->retire();
     if (!retired) retired = new std::vector<Catalogue*>;
     retired->push_back(owned.release());
     current = nullptr;

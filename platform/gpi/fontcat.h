@@ -31,7 +31,8 @@ struct FontFile {
 FT_Face faceOf(FontFile& f);
 
 // Closes every open face except the system font and those in `keep`: the
-// faces a language no longer current used, with their memory. Returns them.
+// faces a language no longer current used, with their memory; fontconfig
+// too, if it was started. Returns them.
 std::vector<FontFile*> releaseFaces(const std::vector<FontFile*>& keep);
 
 // How a face name resolved: empty when it names nothing installed. A classic
@@ -56,8 +57,9 @@ FontFile* fallbackFor(char32_t c);
 // The em height in pels of the system font (about 10 points).
 constexpr LONG kSystemFontPels = 13;
 
-// Whether the catalogue has started fontconfig: not while every answer it was
-// asked for came from the cache of earlier answers (gpi/facecache.h).
+// Whether fontconfig is running for the catalogue: started by the first
+// question the cache of earlier answers (gpi/facecache.h) cannot answer, and
+// let go with the faces (releaseFaces) once its answers are in the cache.
 bool fontconfigStarted();
 // Test hook: the next question goes to a new catalogue, as in a new process;
 // what the old one learnt is written first. Its faces stay valid.

@@ -213,6 +213,26 @@ TEST_F(FaceCacheTest, NewQuestionsAreLearnt) {
     EXPECT_FALSE(pm::fontconfigStarted());
 }
 
+// Releasing the faces lets fontconfig go once its answers are written; a
+// question the cache cannot answer starts it again, with the same answers.
+TEST_F(FaceCacheTest, FontconfigIsLetGoWithTheFacesAndStartedAgainWhenNeeded) {
+    std::string expected = fromFontconfig();
+    EXPECT_EQ(fontName(pm::findFace("FreeSerif", false, false).faces.at(0)), "FreeSerif.ttf#0");
+    ASSERT_TRUE(pm::fontconfigStarted());
+    pm::releaseFaces({});
+    EXPECT_FALSE(pm::fontconfigStarted());
+    EXPECT_EQ(fontName(pm::findFace("FreeSerif", false, false).faces.at(0)), "FreeSerif.ttf#0");
+    EXPECT_FALSE(pm::fontconfigStarted()) << "the answer was written before it went";
+    // A character no one asked about: the fallbacks are listed anew.
+    EXPECT_EQ(fontName(pm::fallbackFor(U'\u4E8C')), "wqy-microhei.ttc#0");
+    EXPECT_TRUE(pm::fontconfigStarted());
+    pm::releaseFaces({});
+    pm::releaseFaces({}); // twice: nothing to let go the second time
+    EXPECT_FALSE(pm::fontconfigStarted());
+    EXPECT_EQ(fresh(), expected);
+    EXPECT_FALSE(pm::fontconfigStarted());
+}
+
 TEST_F(FaceCacheTest, ChangesToWhatFontconfigReadsMakeTheCacheStale) {
     struct Case {
         const char* what;
