@@ -222,6 +222,25 @@ TEST_F(X11Backend, CloseFromTheTaskListEndsTheLoop) {
 } // namespace
 
 namespace {
+// Where the server stacks the root's child that holds `w` (its frame),
+// counted from the bottom; -1 if none does.
+int rootChildIndex(Window w) {
+    Window root = DefaultRootWindow(desk->dpy), parent = 0, r, *kids = nullptr;
+    unsigned n = 0;
+    for (;;) {
+        if (!XQueryTree(desk->dpy, w, &r, &parent, &kids, &n)) return -1;
+        if (kids) XFree(kids);
+        if (parent == root || !parent) break;
+        w = parent;
+    }
+    int index = -1;
+    if (!XQueryTree(desk->dpy, root, &r, &parent, &kids, &n)) return -1;
+    for (unsigned i = 0; i < n; ++i)
+        if (kids[i] == w) index = int(i);
+    if (kids) XFree(kids);
+    return index;
+}
+
 TEST_F(X11Backend, AWindowCoveredByAnotherIsNotShowing) {
     ASSERT_TRUE(desk->activate(termA));
     HWND a = NULLHANDLE;
@@ -233,7 +252,10 @@ TEST_F(X11Backend, AWindowCoveredByAnotherIsNotShowing) {
     ASSERT_TRUE(desk->activate(big));
     EXPECT_TRUE(pumpUntil([&] { return !WinIsWindowShowing(a); }));
     ASSERT_TRUE(desk->activate(termA));
-    EXPECT_TRUE(pumpUntil([&] { return WinIsWindowShowing(a); }));
+    EXPECT_TRUE(pumpUntil([&] { return WinIsWindowShowing(a); }))
+        << "the server stacks the first terminal's frame "
+        << (rootChildIndex(termA) > rootChildIndex(big) ? "above" : "below") << " the big one";
+    desk->closeWindow(big); // the tests after this one share the desktop
 }
 } // namespace
 
