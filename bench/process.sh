@@ -5,7 +5,9 @@
 # server over DURATION seconds perched (the X server also measured without
 # Perchkin), peak RSS untouched and after a balloon, a menu and a dialog, and
 # RSS after the same in every language and back in English against English alone.
-# FONTCONFIG_FILE, when set, is the font set every program here sees.
+# FONTCONFIG_FILE, when set, is the font set every program here sees. The
+# program's face cache is the bench's own: the first run that shows text
+# fills it (its peak is printed, without a target), the measured run reads it.
 # Run through bench/run, or: PERCHKIN=build/x/bin/perchkin bench/process.sh
 set -euo pipefail
 duration=${DURATION:-60}
@@ -16,6 +18,9 @@ seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'; }
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v ~ /^[0-9.]+$/ && v <= t) ? "PASS" : "FAIL" }'; }
 median() { sort -n | awk '{ a[NR] = $1 } END { print (a[int((NR + 1) / 2)] + a[int(NR / 2) + 1]) / 2 }'; }
 source "$(dirname "$0")/desktop.sh"
+XDG_CACHE_HOME=$(mktemp -d)
+export XDG_CACHE_HOME
+trap 'cleanup; rm -rf "$XDG_CACHE_HOME"' EXIT
 
 echo "-- X server alone over ${duration} s"
 x0=$(cpu_ns "$xvfb")
@@ -57,10 +62,22 @@ if command -v xeyes >/dev/null; then
     b=$(printf '%s\n' "${theirs[@]}" | median)
     r=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')
     echo "start-up to first map: $a ms, xeyes $b ms: ratio $r   target <= 1.2 $(verdict "$r" 1.2)"
-    read -r pid _ _ _ < <("$watch" "$exe")
 else
     echo "xeyes is missing (x11-apps): no comparison"
+    stop "$pid"
 fi
+
+# The first text after a change of fonts asks fontconfig, and the answers
+# are kept for every later start: that start's peak, for the record.
+filling=-
+read -r pid _ _ _ < <("$watch" "$exe")
+sleep 1
+if read -r cx cy < <(character); then
+    use
+    filling=$(awk '/^VmHWM/ { printf "%.2f", $2 / 1024 }' /proc/"$pid"/status)
+fi
+stop "$pid"
+read -r pid _ _ _ < <("$watch" "$exe")
 
 echo "-- perched for ${duration} s, no input"
 p0=$(cpu_ns "$pid")
@@ -111,5 +128,6 @@ echo "Xvfb CPU with Perchkin:      $with s (added $added s)   target <= 0.1 s $(
 rssmb=$(awk -v k="$rss" 'BEGIN { printf "%.2f", k / 1024 }')
 echo "peak RSS, perched untouched: $rssmb MB   target <= 5.0 MB $(verdict "$rssmb" 5.0)"
 echo "peak RSS, after a balloon, a menu and a dialog: $used MB   target <= 6.5 MB $(verdict "$used" 6.5)"
+echo "peak RSS, the same in the start that fills the face cache: $filling MB"
 grew=$(awk -v a="$cycled" -v b="$fresh" 'BEGIN { if (a ~ /^[0-9.]+$/ && b ~ /^[0-9.]+$/) printf "%.2f", a - b; else print "-" }')
 echo "RSS after every language and back to English: $cycled MB, English alone $fresh MB: grew $grew MB   target <= 1.0 MB $(verdict "${grew#-}" 1.0)"
