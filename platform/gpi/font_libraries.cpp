@@ -3,7 +3,10 @@
 // (libpng, zlib, brotli, expat). Every function of theirs the program calls is
 // defined here under its own name and passes the call on to the library's.
 // When a library cannot be opened, its functions fail as they would for a
-// missing font: text is not drawn, and nothing else stops.
+// missing font: text is not drawn, and nothing else stops. fontconfig is
+// needed only until its answers are in the face cache, and can be let go.
+#include "gpi/fontcat.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -20,6 +23,7 @@ struct Library {
     const char* soname;
     void* handle = nullptr;
     bool tried = false;
+    unsigned loads = 1; // functions looked up in an earlier load are stale
 };
 
 Library freetype{"libfreetype.so.6"};
@@ -41,14 +45,35 @@ void* symbol(Library& lib, const char* name) {
     return fn;
 }
 
-// The library's own function of this name, looked up once; null if missing.
+// A function of the library, looked up once per load of it.
+template <class F> struct Real {
+    F fn = nullptr;
+    unsigned load = 0;
+    F get(Library& lib, const char* name) {
+        if (load != lib.loads) {
+            fn = reinterpret_cast<F>(symbol(lib, name));
+            load = lib.loads;
+        }
+        return fn;
+    }
+};
+
+// The library's own function of this name; null if missing.
 #define PM_REAL(lib, name)                                                                         \
-    static const auto real = reinterpret_cast<decltype(&::name)>(symbol(lib, #name))
+    static Real<decltype(&::name)> found;                                                          \
+    const auto real = found.get(lib, #name)
 
 // The error FreeType gives for a font it cannot open.
 constexpr FT_Error kNoFreeType = FT_Err_Cannot_Open_Resource;
 
 } // namespace
+
+void pm::unloadFontconfig() {
+    if (fontconfig.handle) dlclose(fontconfig.handle);
+    fontconfig.handle = nullptr;
+    fontconfig.tried = false;
+    ++fontconfig.loads;
+}
 
 extern "C" {
 

@@ -303,6 +303,7 @@ class Catalogue {
         if (!fontconfigStarted_) return;
         dropFallbacks();
         FcFini();
+        unloadFontconfig();
         fontconfigStarted_ = false;
     }
 

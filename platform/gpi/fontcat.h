@@ -61,6 +61,10 @@ constexpr LONG kSystemFontPels = 13;
 // question the cache of earlier answers (gpi/facecache.h) cannot answer, and
 // let go with the faces (releaseFaces) once its answers are in the cache.
 bool fontconfigStarted();
+// Unmaps fontconfig (and expat, which it loaded) after FcFini; the next call
+// of one of its functions loads it again.
+void unloadFontconfig();
+
 // Test hook: the next question goes to a new catalogue, as in a new process;
 // what the old one learnt is written first. Its faces stay valid.
 void restartFontCatalogue();

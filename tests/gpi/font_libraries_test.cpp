@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -38,6 +40,56 @@ bool mapped(const char* library) {
 TEST(FontLibraries, AreOpenedAtTheFirstText) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(drawTheFirstText(), testing::ExitedWithCode(0), "");
+}
+
+// Of a 56 by 56 space.
+int darkPels(MemoryPS& m) {
+    int dark = 0;
+    for (LONG y = 0; y < 56; ++y)
+        for (LONG x = 0; x < 56; ++x)
+            dark += m.pel(x, y) != 0xFFFFFF;
+    return dark;
+}
+
+bool drawText(MemoryPS& m, const char* face) {
+    m.fill(CLR_WHITE);
+    FATTRS fa{};
+    fa.usRecordLength = sizeof fa;
+    std::strncpy(fa.szFacename, face, FACESIZE - 1);
+    GpiDeleteSetId(m.hps, 1);
+    if (GpiCreateLogFont(m.hps, nullptr, 1, &fa) != FONT_MATCH) return false;
+    GpiSetCharSet(m.hps, 1);
+    POINTL at{4, 12};
+    GpiSetColor(m.hps, CLR_BLACK);
+    return GpiCharStringAt(m.hps, &at, 2, "Ab") == GPI_OK && darkPels(m) > 0;
+}
+
+// In a fresh process with an empty face cache, so that fontconfig answers.
+[[noreturn]] void releaseAndAskAgain() {
+    char folder[] = "/tmp/perchkin-faces-XXXXXX";
+    if (!mkdtemp(folder)) std::_Exit(10);
+    setenv("XDG_CACHE_HOME", folder, 1);
+    int step = 0;
+    {
+        MemoryPS m(56, 56);
+        if (!drawText(m, "DejaVu Sans") || !mapped("/libfontconfig.so")) step = 1;
+        pmGpiReleaseFonts();
+        if (!step && mapped("/libfontconfig.so")) step = 2; // its answers are in the cache
+        if (!step && (!drawText(m, "DejaVu Sans") || mapped("/libfontconfig.so"))) step = 3;
+        if (!step && (!drawText(m, "FreeSerif") || !mapped("/libfontconfig.so"))) step = 4;
+        pmGpiReleaseFonts();
+        if (!step && (mapped("/libfontconfig.so") || !drawText(m, "FreeSerif"))) step = 5;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::_Exit(step);
+}
+
+// fontconfig is unloaded with the fonts once its answers are kept, and
+// loaded again for a question they do not answer.
+TEST(FontLibraries, FontconfigGoesWithTheFontsAndComesBackWhenAsked) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(releaseAndAskAgain(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
