@@ -297,8 +297,7 @@ class Catalogue {
 
     // fontconfig's configuration and font lists are large and answer only
     // what the cache does not hold, which it now does: let go of them until
-    // the next such question.
-    // fontconfig checks that nothing of its caches is still held when it ends.
+    // the next such question. Nothing of its caches may be held when it ends.
     void stopFontconfig() {
         if (!fontconfigStarted_) return;
         dropFallbacks();
