@@ -84,7 +84,7 @@ static RECTL picturesDiffer(HBITMAP from, HBITMAP to) {
     const RECTL whole = {0, 0, FRAME_CX, FRAME_CY};
     if (from && from == to) return RECTL{0, 0, 0, 0};
     BYTE a[FRAME_CX * 3 + 4], b[FRAME_CX * 3 + 4];
-    HDC dcFrom, dcTo;
+    HDC dcFrom = NULLHANDLE, dcTo = NULLHANDLE;
     HPS psFrom = openPels(from, dcFrom);
     HPS psTo = psFrom ? openPels(to, dcTo) : NULLHANDLE;
     RECTL r = {FRAME_CX, FRAME_CY, 0, 0};
@@ -100,8 +100,8 @@ static RECTL picturesDiffer(HBITMAP from, HBITMAP to) {
             if (y + 1 > r.yTop) r.yTop = y + 1;
         }
     }
-    if (psTo) closePels(psTo, dcTo);
-    if (psFrom) closePels(psFrom, dcFrom);
+    closePels(psTo, dcTo);
+    closePels(psFrom, dcFrom);
     if (!read) return whole;
     if (r.xLeft >= r.xRight) r = RECTL{0, 0, 0, 0};
     return r;

@@ -34,8 +34,14 @@ struct Surface {
     }
     // A surface of w x h logical pixels at `factor` device pixels each way.
     void resizeLogical(LONG w, LONG h, int factor, uint32_t fill = 0) {
+        sizeLogical(w, h, factor);
+        px.assign(size_t(cx) * size_t(cy), fill);
+    }
+    // Its size as resizeLogical sets it, the pixels left as they are.
+    void sizeLogical(LONG w, LONG h, int factor) {
         scale = factor > 1 ? factor : 1;
-        resize(w > 0 ? w * scale : 0, h > 0 ? h * scale : 0, fill);
+        cx = w > 0 ? w * scale : 0;
+        cy = h > 0 ? h * scale : 0;
     }
     LONG logicalCx() const { return cx / scale; }
     LONG logicalCy() const { return cy / scale; }

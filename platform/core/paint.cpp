@@ -95,12 +95,11 @@ void presentWindowRect(Window* top, const RECTL& surfaceRect) {
 }
 
 void sizeSurface(Window* top) {
-    Surface& s = top->surface;
     int factor = core()->backend->scale();
-    if (top->surfaceMade) return s.resizeLogical(top->cx, top->cy, factor);
-    s.scale = std::max(factor, 1);
-    s.cx = std::max<LONG>(top->cx, 0) * s.scale;
-    s.cy = std::max<LONG>(top->cy, 0) * s.scale;
+    if (top->surfaceMade)
+        top->surface.resizeLogical(top->cx, top->cy, factor);
+    else
+        top->surface.sizeLogical(top->cx, top->cy, factor);
 }
 
 Surface& surfacePixels(Window* top) {
