@@ -68,9 +68,10 @@ build_one() { # suite
                    --dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-exclude=/usr/share/man/*'
                    --dpkgopt='path-exclude=/usr/share/locale/*'
                    # The test user, with the host's ids: files the tests make
-                   # are theirs on both sides.
-                   --customize-hook="chroot \"\$1\" groupadd -g $gid $test_user"
-                   --customize-hook="chroot \"\$1\" useradd -u $uid -g $gid -M -d /nonexistent -s /usr/sbin/nologin $test_user")
+                   # are theirs on both sides. An id the root already gives
+                   # to one of its own users or groups is shared.
+                   --customize-hook="grep -q '^[^:]*:[^:]*:$gid:' \"\$1/etc/group\" || echo '$test_user:x:$gid:' >>\"\$1/etc/group\""
+                   --customize-hook="grep -q '^[^:]*:[^:]*:$uid:' \"\$1/etc/passwd\" || echo '$test_user:x:$uid:$gid::/nonexistent:/usr/sbin/nologin' >>\"\$1/etc/passwd\"")
     # The registry's copy of unstable may be past its Valid-Until date.
     [[ $suite == sid ]] && opts+=(--aptopt='Acquire::Check-Valid-Until "false"')
     echo "Building the $suite root in $dir (log: $log)"

@@ -43,7 +43,19 @@ function active() {
     return wanted(w) ? key(w) : "";
 }
 
+// The windows bottom first, as KWin stacks them: what tells Perchkin that
+// the window it sits on is hidden by others.
+function stacking() {
+    var order = workspace.stackingOrder;
+    var keys = [];
+    if (!order) return keys;
+    for (var i = 0; i < order.length; ++i)
+        if (wanted(order[i])) keys.push(key(order[i]));
+    return keys;
+}
+
 function report(r) {
+    r.stacking = stacking();
     callDBus(perchkin, "/org/perchkin/Windows", "org.perchkin.Windows", "Update", JSON.stringify(r));
 }
 
@@ -69,6 +81,7 @@ function follow(w) {
     if (w.fullScreenChanged) w.fullScreenChanged.connect(changed);
     if (w.desktopChanged) w.desktopChanged.connect(changed);
     if (w.desktopsChanged) w.desktopsChanged.connect(changed);
+    if (w.stackingOrderChanged) w.stackingOrderChanged.connect(changed);
 }
 
 var list = windows();

@@ -16,8 +16,9 @@ using namespace wtest;
 class GnomeProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::string m = gnomeToolsMissing(); !m.empty()) GTEST_SKIP() << "GNOME: not installed: " << m;
-        if (!testUser().why.empty()) GTEST_SKIP() << "GNOME: " << testUser().why;
+        if (!testRoot().why.empty()) GTEST_SKIP() << sessionName("GNOME") << ": " << testRoot().why;
+        if (std::string m = gnomeToolsMissing(); !m.empty()) GTEST_SKIP() << sessionName("GNOME") << ": not installed: " << m;
+        if (!testUser().why.empty()) GTEST_SKIP() << sessionName("GNOME") << ": " << testUser().why;
     }
     void TearDown() override {
         if (HasFailure() && gnome.why().empty()) {

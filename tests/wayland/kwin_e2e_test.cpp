@@ -17,8 +17,9 @@ using namespace wtest;
 class KWinProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::string m = kwinToolsMissing(); !m.empty()) GTEST_SKIP() << "KWin: not installed: " << m;
-        if (!testUser().why.empty()) GTEST_SKIP() << "KWin: " << testUser().why;
+        if (!testRoot().why.empty()) GTEST_SKIP() << sessionName("KWin") << ": " << testRoot().why;
+        if (std::string m = kwinToolsMissing(); !m.empty()) GTEST_SKIP() << sessionName("KWin") << ": not installed: " << m;
+        if (!testUser().why.empty()) GTEST_SKIP() << sessionName("KWin") << ": " << testUser().why;
         ASSERT_TRUE(kwin.start()) << kwin.why();
     }
     void TearDown() override {

@@ -24,10 +24,7 @@ bool KWinSession::start(int cx, int cy) {
     }
     runtime_ = std::make_unique<UserDir>("perchkin-kwin-");
     const std::string& rt = runtime_->path();
-    std::string installed;
-    std::stringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin");
-    for (std::string dir; std::getline(path, dir, ':');)
-        if (installed.empty() && access((dir + "/kwin_wayland").c_str(), X_OK) == 0) installed = dir + "/kwin_wayland";
+    std::string installed = hostPath(toolPath("kwin_wayland"));
     std::error_code ec;
     fs::create_directories(rt + "/bin", ec);
     fs::copy_file(installed, rt + "/bin/kwin_wayland", ec); // a copy carries no file capabilities

@@ -15,8 +15,9 @@ using namespace wtest;
 class SwayProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::string m = swayToolsMissing(); !m.empty()) GTEST_SKIP() << "sway: not installed: " << m;
-        if (!testUser().why.empty()) GTEST_SKIP() << "sway: " << testUser().why;
+        if (!testRoot().why.empty()) GTEST_SKIP() << sessionName("sway") << ": " << testRoot().why;
+        if (std::string m = swayToolsMissing(); !m.empty()) GTEST_SKIP() << sessionName("sway") << ": not installed: " << m;
+        if (!testUser().why.empty()) GTEST_SKIP() << sessionName("sway") << ": " << testUser().why;
         ASSERT_TRUE(sway.start()) << sway.why();
         idle = picture(kIdle);
         ASSERT_FALSE(idle.px.empty());

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -34,17 +36,66 @@ std::vector<std::string> testSettings() {
     return env;
 }
 
-bool onPath(const std::string& name) {
+const TestRoot& testRoot() {
+    static TestRoot r = [] {
+        TestRoot t;
+        const char* suite = std::getenv("PERCHKIN_TEST_ROOT");
+        if (!suite || !*suite) return t;
+        t.suite = suite;
+        if (geteuid() != 0) {
+            t.why = "the " + t.suite + " root needs the tests to run as root (chroot)";
+            return t;
+        }
+        std::string script = std::string(PERCHKIN_SOURCE_DIR) + "/scripts/roots.sh";
+        std::string cmd = script + " path " + t.suite + " 2>/dev/null";
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char line[4096] = {};
+            if (std::fgets(line, sizeof line, p)) t.dir = line;
+            pclose(p);
+        }
+        while (!t.dir.empty() && (t.dir.back() == '\n' || t.dir.back() == ' ')) t.dir.pop_back();
+        if (!t.dir.empty()) return t;
+        // The build's own words for why it is not there.
+        std::string cache = std::getenv("PERCHKIN_ROOTS") ? std::getenv("PERCHKIN_ROOTS") : "/var/cache/perchkin/roots";
+        std::ifstream failed(cache + "/" + t.suite + ".failed");
+        std::stringstream ss;
+        ss << failed.rdbuf();
+        t.why = "the " + t.suite + " root is not built: " +
+                (ss.str().empty() ? "run scripts/roots.sh build " + t.suite : ss.str());
+        return t;
+    }();
+    return r;
+}
+
+std::string sessionName(const std::string& compositor) {
+    const TestRoot& r = testRoot();
+    return r.suite.empty() ? compositor : compositor + " (" + r.suite + " root)";
+}
+
+std::string hostPath(const std::string& path) {
+    const TestRoot& r = testRoot();
+    if (r.suite.empty() || path.empty() || path[0] != '/') return path;
+    // The folders bound in from the host are the host's own.
+    for (const char* shared : {"/tmp/", "/proc/", "/dev/", "/sys/"})
+        if (path.rfind(shared, 0) == 0) return path;
+    return r.dir + path;
+}
+
+std::string toolPath(const std::string& name) {
+    if (name.find('/') != std::string::npos) return access(hostPath(name).c_str(), X_OK) == 0 ? name : "";
     std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     std::stringstream ss(path);
     std::string dir;
     while (std::getline(ss, dir, ':'))
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-    return false;
+        if (!dir.empty() && access(hostPath(dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+    return {};
 }
+
+bool onPath(const std::string& name) { return !toolPath(name).empty(); }
 
 std::string missing(const std::vector<std::string>& tools) {
     std::string out;
+    if (!testRoot().why.empty()) return testRoot().why;
     for (const std::string& t : tools)
         if (!onPath(t)) out += (out.empty() ? "" : ", ") + t;
     return out;
@@ -103,31 +154,61 @@ void UserDir::own(const std::string& path) const {
             if (lchown(e.path().c_str(), u.uid, u.gid) != 0) return;
 }
 
+namespace {
+
+// The host's folders a root's programs see as they are: the kernel's, the
+// devices (with /dev/shm, where Wayland clients share their buffers), /tmp
+// (runtime folders, X sockets and locks, the program's copy) and this
+// checkout (the pinned fonts and the face cache the tests give).
+std::vector<std::pair<std::string, std::string>> rootBinds(const std::string& root) {
+    std::vector<std::pair<std::string, std::string>> binds;
+    std::vector<std::string> from = {"/proc", "/sys", "/dev", "/tmp", PERCHKIN_SOURCE_DIR};
+    std::string bin = fs::weakly_canonical(PERCHKIN_BIN_DIR).string();
+    if (bin.rfind(PERCHKIN_SOURCE_DIR, 0) != 0) from.push_back(bin);
+    for (const std::string& f : from) {
+        std::error_code ec;
+        fs::create_directories(root + f, ec);
+        binds.emplace_back(f, root + f);
+    }
+    // X servers want their socket folder there, owned by root.
+    if (mkdir("/tmp/.X11-unix", 01777) == 0 || errno == EEXIST) chmod("/tmp/.X11-unix", 01777);
+    return binds;
+}
+
+// In the child, before it drops its privileges: into the root.
+bool enterRoot(const std::string& root, const std::vector<std::pair<std::string, std::string>>& binds) {
+    if (unshare(CLONE_NEWNS) != 0) return false;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+    for (const auto& [from, to] : binds)
+        if (mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return false;
+    return chroot(root.c_str()) == 0 && chdir("/") == 0;
+}
+
+} // namespace
+
 pid_t spawnAs(const Spawn& s) {
     const TestUser& u = testUser();
-    if (!u.why.empty() || s.argv.empty()) return 0;
+    const TestRoot& root = testRoot();
+    if (!u.why.empty() || !root.why.empty() || s.argv.empty()) return 0;
     std::vector<char*> argv, env;
     for (const std::string& a : s.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     for (const std::string& e : s.env) env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);
-    // The program is looked up along the test's own PATH.
+    // The program is looked up along the test's own PATH, in the session's
+    // file system.
     std::string exe = s.argv[0];
-    if (exe.find('/') == std::string::npos) {
-        std::stringstream ss(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
-        std::string dir;
-        while (std::getline(ss, dir, ':'))
-            if (!dir.empty() && access((dir + "/" + exe).c_str(), X_OK) == 0) {
-                exe = dir + "/" + exe;
-                break;
-            }
-    }
+    if (exe.find('/') == std::string::npos)
+        if (std::string found = toolPath(exe); !found.empty()) exe = found;
+    std::vector<std::pair<std::string, std::string>> binds;
+    if (!root.dir.empty()) binds = rootBinds(root.dir);
     bool drop = geteuid() == 0 && u.uid != 0;
     pid_t pid = fork();
     if (pid < 0) return 0;
     if (pid == 0) {
         // Only calls that are safe between fork and exec from here on.
         if (s.group) setpgid(0, 0);
+        if (!root.dir.empty() && !enterRoot(root.dir, binds)) _exit(125);
         int in = open("/dev/null", O_RDONLY);
         int out = open(s.out.empty() ? "/dev/null" : s.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(s.err.empty() ? "/dev/null" : s.err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);

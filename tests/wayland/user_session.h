@@ -14,9 +14,31 @@
 namespace wtest {
 
 long long nowMs();
+
+// The Debian root the session's programs run in: the suite that
+// PERCHKIN_TEST_ROOT names (scripts/roots.sh builds them), or none, the host
+// itself. Everything a session starts (compositor, clients, Perchkin) then
+// runs chrooted there, in a mount namespace of its own that binds the
+// host's /proc, /sys, /dev, /tmp and this checkout in at the same places; the
+// test talks to its sockets in /tmp from outside, as it does on the host.
+struct TestRoot {
+    std::string suite; // empty: the host
+    std::string dir;   // the root's folder, when ready
+    std::string why;   // why it cannot be used; empty when it can
+};
+const TestRoot& testRoot();
+// What a compositor's cases are named after: "sway" and "trixie" give
+// "sway (trixie root)", or "sway" on the host.
+std::string sessionName(const std::string& compositor);
+// A path of the session's own file system, as seen from here.
+std::string hostPath(const std::string& path);
+
+// Whether the session's file system has the tool on its PATH.
 bool onPath(const std::string& name);
 // The tools that are missing of these, comma separated; empty when all are there.
 std::string missing(const std::vector<std::string>& tools);
+// Where the session finds a tool (its own path), empty when it has none.
+std::string toolPath(const std::string& name);
 
 // What the tests give every program they start, passed on to the session's
 // clients: the pinned fonts (FONTCONFIG_FILE), the display factor

@@ -7,6 +7,11 @@ namespace pm {
 
 using namespace json_facts;
 
+namespace {
+// More windows than any desktop shows: a longer order is cut, not trusted.
+constexpr size_t kMaxStacked = 4096;
+} // namespace
+
 sd_bus_message* newCall(sd_bus* bus, const char* dest, const char* path, const char* iface, const char* member) {
     sd_bus_message* m = nullptr;
     if (sdBus().message_new_method_call(bus, &m, dest, path, iface, member) < 0) return nullptr;
@@ -91,6 +96,12 @@ void BusSource::report(const std::string& reportText) {
         if (WindowFacts f = factsOf(*w); !f.key.empty()) update(f);
     if (std::string closed = text(r, "closed"); !closed.empty()) remove(closed, gone_);
     if (const json* a = member(r, "active"); a && a->is_string()) setActive(a->get<std::string>());
+    if (const json* order = member(r, "stacking"); order && order->is_array()) {
+        std::vector<std::string> keys;
+        for (const json& k : *order)
+            if (k.is_string() && keys.size() < kMaxStacked) keys.push_back(k.get<std::string>());
+        setStacking(std::move(keys));
+    }
 }
 
 void BusSource::watch(std::vector<pollfd>& fds) {

@@ -1,5 +1,7 @@
 #include "backend/sources/compositor_source.h"
 
+#include "backend/cover.h"
+
 #include <set>
 
 namespace pm {
@@ -22,11 +24,28 @@ bool CompositorSource::foreignInfo(NativeId id, ForeignInfo& info) {
     info.frame = logicalToDesktop(f.frame, layout_, root_ ? root_() : SIZEL{0, 0});
     info.mapped = f.shown;
     info.minimized = f.minimized;
-    // No compositor here tells what covers a window; a window it shows
-    // counts as seen.
-    info.covered = false;
+    info.covered = f.shown && !f.minimized && covered(key->second);
     if (info.withTitle) info.title = f.title;
     return true;
+}
+
+bool CompositorSource::covered(const std::string& key) const {
+    auto at = std::find(stacking_.begin(), stacking_.end(), key);
+    if (at == stacking_.end()) return false;
+    // Logical coordinates, y down: only overlaps matter here. The facts are
+    // cut to screen coordinates when read, so the sums fit.
+    auto rect = [](const LogicalRect& r) {
+        return RECTL{LONG(r.x), LONG(r.y), LONG(r.x + r.cx), LONG(r.y + r.cy)};
+    };
+    std::vector<RECTL> left{rect(windows_.at(key).facts.frame)};
+    for (auto above = std::next(at); above != stacking_.end(); ++above) {
+        auto it = windows_.find(*above);
+        if (it == windows_.end() || *above == key) continue;
+        const WindowFacts& o = it->second.facts;
+        if (!o.shown || o.minimized || (ours_ && ours_(it->second.id))) continue;
+        if (cutAway(left, rect(o.frame))) return true;
+    }
+    return false;
 }
 
 const WindowFacts* CompositorSource::facts(const std::string& key) const {

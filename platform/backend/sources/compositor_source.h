@@ -5,6 +5,7 @@
 #include "backend/sources/window_source.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ class CompositorSource : public WindowSource {
 
     // How many windows are known, for tests.
     size_t windowCount() const { return windows_.size(); }
+    // Our own windows (menus, dialogs) never hide another application's.
+    void setOwnWindows(std::function<bool(NativeId)> ours) override { ours_ = std::move(ours); }
 
   protected:
     // A complete listing: windows no longer in it are gone. `active` is the
@@ -42,6 +45,10 @@ class CompositorSource : public WindowSource {
     // The peer went away: nothing is known any more, so nothing is shown.
     void forgetAll(std::deque<BackendEvent>& out);
     void setLayout(const LogicalRect& layout) { layout_ = layout; }
+    // The compositor's stacking order, bottom first: what tells a window
+    // that others hide entirely. Windows it leaves out hide nothing and
+    // count as seen.
+    void setStacking(std::vector<std::string> keys) { stacking_ = std::move(keys); }
     void setConnected(bool c) { connected_ = c; }
     const std::string& activeKey() const { return active_; }
     const WindowFacts* facts(const std::string& key) const;
@@ -52,12 +59,15 @@ class CompositorSource : public WindowSource {
         NativeId id = 0;
     };
     NativeId idFor(const WindowFacts& w);
+    bool covered(const std::string& key) const;
     void gone(std::map<std::string, Entry>::iterator it, std::deque<BackendEvent>& out);
 
     RootSize root_;
     LogicalRect layout_{};
     std::map<std::string, Entry> windows_;
     std::map<NativeId, std::string> byId_;
+    std::vector<std::string> stacking_;
+    std::function<bool(NativeId)> ours_;
     std::string active_;
     NativeId nextId_ = kSourceIdBit | 1;
     bool connected_ = false;

@@ -43,6 +43,9 @@ class WindowSource {
     }
     // Whether the peer is there now (a compositor that went away is not).
     virtual bool connected() const { return true; }
+    // Tells which windows are the program's own: they never count as
+    // covering another.
+    virtual void setOwnWindows(std::function<bool(NativeId)> ours) { (void)ours; }
 };
 
 constexpr NativeId kSourceIdBit = NativeId(1) << 62;

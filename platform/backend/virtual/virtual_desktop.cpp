@@ -1,4 +1,5 @@
 #include "backend/virtual/virtual_desktop.h"
+#include "backend/cover.h"
 
 #include "gpi/gpi_platform.h"
 
@@ -9,24 +10,7 @@ namespace {
 bool contains(const RECTL& r, POINTL p) {
     return p.x >= r.xLeft && p.x < r.xRight && p.y >= r.yBottom && p.y < r.yTop;
 }
-bool emptyRect(const RECTL& r) {
-    return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
-}
 
-// What is left of `piece` outside `cover`, as up to four rectangles.
-void subtract(const RECTL& piece, const RECTL& cover, std::vector<RECTL>& out) {
-    RECTL i{std::max(piece.xLeft, cover.xLeft), std::max(piece.yBottom, cover.yBottom),
-            std::min(piece.xRight, cover.xRight), std::min(piece.yTop, cover.yTop)};
-    if (emptyRect(i)) {
-        out.push_back(piece);
-        return;
-    }
-    if (piece.yBottom < i.yBottom)
-        out.push_back({piece.xLeft, piece.yBottom, piece.xRight, i.yBottom});
-    if (i.yTop < piece.yTop) out.push_back({piece.xLeft, i.yTop, piece.xRight, piece.yTop});
-    if (piece.xLeft < i.xLeft) out.push_back({piece.xLeft, i.yBottom, i.xLeft, i.yTop});
-    if (i.xRight < piece.xRight) out.push_back({i.xRight, i.yBottom, piece.xRight, i.yTop});
-}
 } // namespace
 
 VirtualDesktop::VirtualDesktop(LONG cx, LONG cy)
@@ -138,10 +122,7 @@ bool VirtualDesktop::coveredByOthers(const Win& w) const {
         const Win& o = windows_.at(*it);
         if (o.ours || !o.mapped || o.minimized)
             continue; // our windows never hide another application's
-        std::vector<RECTL> next;
-        for (const RECTL& piece : left)
-            subtract(piece, o.rect, next);
-        left.swap(next);
+        cutAway(left, o.rect);
     }
     return left.empty();
 }

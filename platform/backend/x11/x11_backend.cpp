@@ -91,6 +91,7 @@ X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
     selectEvents(root, PropertyChangeMask | SubstructureNotifyMask | StructureNotifyMask);
     tracker_.start();
     source_ = chooseWindowSource(*this, tracker_);
+    source_->setOwnWindows([this](NativeId id) { return id <= 0xFFFFFFFFu && isOurs(Window(id)); });
     current = this;
 }
 
