@@ -47,10 +47,16 @@ function active() {
 // the window it sits on is hidden by others.
 function stacking() {
     var order = workspace.stackingOrder;
+    if (!order) { // KWin 5: each window knows its place
+        order = [];
+        var list = windows();
+        for (var i = 0; i < list.length; ++i)
+            if (typeof list[i].stackingOrder === "number") order.push(list[i]);
+        order.sort(function (a, b) { return a.stackingOrder - b.stackingOrder; });
+    }
     var keys = [];
-    if (!order) return keys;
-    for (var i = 0; i < order.length; ++i)
-        if (wanted(order[i])) keys.push(key(order[i]));
+    for (var j = 0; j < order.length; ++j)
+        if (wanted(order[j])) keys.push(key(order[j]));
     return keys;
 }
 

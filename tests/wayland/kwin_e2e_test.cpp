@@ -73,4 +73,51 @@ TEST_F(KWinProgram, PerchesOnNativeAndX11WindowsFollowsAndHidesForFullScreen) {
     EXPECT_FALSE(kwin.scriptLoaded("perchkin")) << "its script is still loaded in KWin";
 }
 
+TEST_F(KWinProgram, LeavesAWindowThatIsCoveredMinimisedOrOnAnotherDesktop) {
+    ASSERT_TRUE(startNative(kwin.clientEnv(), "alpha"));
+    ASSERT_TRUE(startNative(kwin.clientEnv(), "beta"));
+    ASSERT_TRUE(kwin.place("beta", 700, 400, false));
+    ASSERT_TRUE(kwin.place("alpha", 100, 300));
+    ASSERT_TRUE(program.launch(kwin.clientEnv()));
+    ASSERT_TRUE(perches("alpha"));
+
+    // A maximised window made active covers the one it sat on: nothing to
+    // sit on, and not drawn over the maximised window either.
+    ASSERT_TRUE(kwin.maximize("beta", true));
+    ASSERT_TRUE(kwin.activate("beta"));
+    EXPECT_TRUE(hides()) << "still shown on alpha, under the maximised beta";
+    ASSERT_TRUE(kwin.maximize("beta", false));
+    ASSERT_TRUE(kwin.activate("alpha"));
+    EXPECT_TRUE(perches("alpha")) << "did not come back to alpha";
+
+    // Minimised: it leaves alpha, for whatever KWin activates next.
+    ASSERT_TRUE(kwin.minimize("alpha", true));
+    EXPECT_TRUE(waitUntil([&] {
+        auto f = kwin.frame("beta");
+        return f && (characterOn(kwin.clientEnv(), f->x, f->y, f->cx) || characterHidden(kwin.clientEnv()));
+    }, 15000, 50)) << "still on the minimised alpha";
+    ASSERT_TRUE(kwin.minimize("alpha", false));
+    ASSERT_TRUE(kwin.activate("alpha"));
+    EXPECT_TRUE(perches("alpha"));
+
+    // Another desktop, where no window is: hidden; back: on alpha again.
+    ASSERT_TRUE(kwin.showDesktop(2));
+    EXPECT_TRUE(hides()) << "still shown on another desktop";
+    ASSERT_TRUE(kwin.showDesktop(1));
+    ASSERT_TRUE(kwin.activate("alpha"));
+    EXPECT_TRUE(perches("alpha")) << "did not come back with its desktop";
+}
+
+TEST_F(KWinProgram, EndsCleanlyWhenKWinGoesAway) {
+    ASSERT_TRUE(startNative(kwin.clientEnv(), "alpha"));
+    ASSERT_TRUE(kwin.place("alpha", 100, 300));
+    ASSERT_TRUE(program.launch(kwin.clientEnv()));
+    ASSERT_TRUE(perches("alpha"));
+    kwin.stop(); // XWayland goes with it
+    int status = program.waitExit(8000);
+    ASSERT_NE(status, -1) << "still running after KWin went";
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(program.stderrText().find("Sanitizer"), std::string::npos) << program.stderrText();
+}
+
 } // namespace

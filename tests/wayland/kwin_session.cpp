@@ -130,10 +130,14 @@ bool KWinSession::scriptLoaded(const std::string& name) {
 }
 
 namespace {
+const char* const kActivate =
+    "if (workspace.activeClient !== undefined) workspace.activeClient = found; else workspace.activeWindow = found;";
+
 // Finds the window with a caption in the script's list.
 std::string findWindow(const std::string& caption) {
     json c = caption;
-    return "var found = null; var all = workspace.clientList();"
+    // KWin 5 says clients, KWin 6 windows.
+    return "var found = null; var all = workspace.clientList ? workspace.clientList() : workspace.windowList();"
            "for (var i = 0; i < all.length; ++i) if (String(all[i].caption) == " +
            c.dump() + ") found = all[i];";
 }
@@ -156,7 +160,7 @@ bool KWinSession::place(const std::string& caption, int x, int y, bool activate)
     if (!waitUntil([&] { return frame(caption).has_value(); })) return false;
     std::string js = findWindow(caption) + "if (found) { var g = found.frameGeometry; found.frameGeometry = {x: " +
                      std::to_string(x) + ", y: " + std::to_string(y) + ", width: g.width, height: g.height};" +
-                     (activate ? " workspace.activeClient = found;" : "") + " }";
+                     (activate ? std::string(" ") + kActivate : "") + " }";
     if (!script(js)) return false;
     return waitUntil([&] {
         auto f = frame(caption);
@@ -165,7 +169,7 @@ bool KWinSession::place(const std::string& caption, int x, int y, bool activate)
 }
 
 bool KWinSession::activate(const std::string& caption) {
-    if (!script(findWindow(caption) + "if (found) workspace.activeClient = found;")) return false;
+    if (!script(findWindow(caption) + "if (found) { " + kActivate + " }")) return false;
     return waitUntil([&] {
         auto f = frame(caption);
         return f && f->active;
@@ -174,6 +178,27 @@ bool KWinSession::activate(const std::string& caption) {
 
 bool KWinSession::fullScreen(const std::string& caption, bool on) {
     return script(findWindow(caption) + "if (found) found.fullScreen = " + (on ? "true" : "false") + ";");
+}
+
+bool KWinSession::maximize(const std::string& caption, bool on) {
+    std::string v = on ? "true" : "false";
+    return script(findWindow(caption) + "if (found) found.setMaximize(" + v + ", " + v + ");");
+}
+
+bool KWinSession::minimize(const std::string& caption, bool on) {
+    return script(findWindow(caption) + "if (found) found.minimized = " + (on ? "true" : "false") + ";");
+}
+
+bool KWinSession::showDesktop(int n) {
+    // KWin 6 counts desktops as objects, made one by one; KWin 5 as a number.
+    std::string i = std::to_string(n);
+    return script("if (typeof workspace.desktops !== 'number') {"
+                  "  while (workspace.desktops.length < " + i + ") workspace.createDesktop(workspace.desktops.length, 'more');"
+                  "  workspace.currentDesktop = workspace.desktops[" + std::to_string(n - 1) + "];"
+                  "} else {"
+                  "  if (workspace.desktops < " + i + ") workspace.desktops = " + i + ";"
+                  "  workspace.currentDesktop = " + i + ";"
+                  "}");
 }
 
 } // namespace wtest

@@ -48,6 +48,10 @@ class KWinSession {
     bool place(const std::string& caption, int x, int y, bool activate = true);
     bool activate(const std::string& caption);
     bool fullScreen(const std::string& caption, bool on);
+    bool maximize(const std::string& caption, bool on);
+    bool minimize(const std::string& caption, bool on);
+    // Shows virtual desktop n (from 1), made first if there are fewer.
+    bool showDesktop(int n);
 
     std::string log() const;
 
