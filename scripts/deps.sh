@@ -8,11 +8,13 @@ build_pkgs=(cmake g++ make pkg-config libfreetype-dev libfontconfig1-dev libpng-
             libxrandr-dev nlohmann-json3-dev libsystemd-dev
             fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback fonts-wqy-microhei)
 # The end-to-end suite runs under each window manager and compositor users
-# run, and on a two-monitor Xephyr.
+# run, and on a two-monitor Xephyr; mmdebstrap makes the roots that hold the
+# newer desktops (scripts/roots.sh).
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxfixes-dev clang libclang-rt-14-dev
            xvfb openbox xterm xdotool x11-utils wmctrl dpkg-dev file lintian
            xcompmgr icewm fluxbox xfwm4 metacity mutter dbus-daemon xserver-xephyr
-           sway foot grim xwayland kwin-wayland gnome-shell zenity libglib2.0-bin)
+           sway foot grim xwayland kwin-wayland gnome-shell zenity libglib2.0-bin
+           mmdebstrap)
 # Wayland compositors refuse to run as root: the tests run them as this user.
 test_user=perchkin-test
 run_pkgs=(xvfb openbox xterm xdotool x11-utils wmctrl)

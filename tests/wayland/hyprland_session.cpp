@@ -1,0 +1,137 @@
+#include "hyprland_session.h"
+
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace wtest {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string hyprlandToolsMissing() {
+    std::string m = missing({"Hyprland", "hyprctl", "foot", "xterm", "Xwayland", "xwininfo"});
+    std::string s = swayToolsMissing();
+    return m.empty() ? s : s.empty() ? m : m + ", " + s;
+}
+
+bool HyprlandSession::start() {
+    if (!outer_.start()) {
+        why_ = "the outer sway did not start: " + outer_.why();
+        return false;
+    }
+    const std::string& rt = outer_.runtimeDir();
+    std::vector<std::string> env = outer_.clientEnv();
+    env.push_back("XDG_CONFIG_HOME=" + rt + "/config-home");
+    Spawn s;
+    s.argv = {"Hyprland"};
+    s.env = env;
+    s.err = rt + "/hyprland.log";
+    s.out = rt + "/hyprland.out";
+    s.group = true;
+    hyprland_ = spawnAs(s);
+    if (!hyprland_) {
+        why_ = "Hyprland did not start";
+        return false;
+    }
+    // Up once its request socket answers; gone at once when it cannot draw.
+    bool up = waitUntil([&] {
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(rt + "/hypr", ec))
+            if (fs::exists(e.path() / ".socket.sock", ec)) signature_ = e.path().filename().string();
+        return !signature_.empty() || waitChild(hyprland_, 0) != -1;
+    }, 20000, 100);
+    if (!up || signature_.empty()) {
+        std::string text = log();
+        noRenderer_ = text.find("CBackend::create() failed") != std::string::npos ||
+                      text.find("render node") != std::string::npos;
+        why_ = "Hyprland did not come up: " + text.substr(text.size() > 1500 ? text.size() - 1500 : 0);
+        if (up) hyprland_ = 0; // it ended by itself
+        return false;
+    }
+    std::string out;
+    Spawn q;
+    q.argv = {"hyprctl", "-j", "instances"};
+    q.env = clientEnv();
+    if (runAs(q, &out) == 0) {
+        json j = json::parse(out, nullptr, false);
+        if (j.is_array())
+            for (const json& i : j)
+                if (i.is_object() && i.value("instance", "") == signature_) wayland_ = i.value("wl_socket", "");
+    }
+    if (wayland_.empty()) {
+        why_ = "hyprctl does not name Hyprland's Wayland socket";
+        return false;
+    }
+    return true;
+}
+
+void HyprlandSession::stop() {
+    endProcess(hyprland_, SIGTERM);
+    outer_.stop();
+}
+
+std::string HyprlandSession::log() const {
+    std::stringstream ss;
+    for (const char* f : {"/hyprland.log", "/hyprland.out"}) {
+        std::ifstream in(outer_.runtimeDir() + f);
+        ss << in.rdbuf();
+    }
+    return ss.str();
+}
+
+std::vector<std::string> HyprlandSession::clientEnv() const {
+    const std::string& rt = outer_.runtimeDir();
+    std::vector<std::string> env = {"HOME=" + rt, "XDG_RUNTIME_DIR=" + rt, "PATH=/usr/local/bin:/usr/bin:/bin",
+                                    "HYPRLAND_INSTANCE_SIGNATURE=" + signature_, "WAYLAND_DISPLAY=" + wayland_,
+                                    "XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=Hyprland", "LANG=C.UTF-8",
+                                    "SHELL=/bin/sh"};
+    if (!display_.empty()) env.push_back("DISPLAY=" + display_);
+    for (const std::string& s : testSettings())
+        env.push_back(s);
+    return env;
+}
+
+bool HyprlandSession::dispatch(const std::string& args) {
+    std::string out;
+    Spawn s;
+    s.argv = {"hyprctl", "dispatch"};
+    std::stringstream words(args);
+    for (std::string w; words >> w;) s.argv.push_back(w);
+    s.env = clientEnv();
+    return runAs(s, &out) == 0 && out.find("ok") != std::string::npos;
+}
+
+std::optional<HyprlandSession::Client> HyprlandSession::client(const std::string& title) {
+    std::string out;
+    Spawn s;
+    s.argv = {"hyprctl", "-j", "clients"};
+    s.env = clientEnv();
+    if (runAs(s, &out) != 0) return std::nullopt;
+    json j = json::parse(out, nullptr, false);
+    if (!j.is_array()) return std::nullopt;
+    std::string active;
+    Spawn a;
+    a.argv = {"hyprctl", "-j", "activewindow"};
+    a.env = clientEnv();
+    std::string activeOut;
+    if (runAs(a, &activeOut) == 0) {
+        json aj = json::parse(activeOut, nullptr, false);
+        if (aj.is_object()) active = aj.value("address", "");
+    }
+    for (const json& c : j) {
+        if (!c.is_object() || c.value("title", "") != title) continue;
+        const json& at = c["at"];
+        const json& size = c["size"];
+        if (!at.is_array() || !size.is_array() || at.size() < 2 || size.size() < 2) continue;
+        return Client{at[0].get<long>(), at[1].get<long>(), size[0].get<long>(), size[1].get<long>(),
+                      c.value("address", "") == active};
+    }
+    return std::nullopt;
+}
+
+} // namespace wtest
