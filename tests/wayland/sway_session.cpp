@@ -34,6 +34,9 @@ bool SwaySession::start(int cx, int cy) {
     std::ofstream(config) << "xwayland enable\n"
                           << "output HEADLESS-1 resolution " << cx << "x" << cy << " position 0 0\n"
                           << "default_border normal\n"
+                          // Not black, whatever sway's own default: a black box
+                          // round the character must show.
+                          << "output * bg #3f5f7f solid_color\n"
                           << "focus_follows_mouse no\n"
                           << "exec printf '%s %s\\n' \"$WAYLAND_DISPLAY\" \"$DISPLAY\" > " << rt
                           << "/session.tmp && mv " << rt << "/session.tmp " << rt << "/session\n";
