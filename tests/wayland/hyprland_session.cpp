@@ -27,6 +27,9 @@ bool HyprlandSession::start() {
     const std::string& rt = outer_.runtimeDir();
     std::vector<std::string> env = outer_.clientEnv();
     env.push_back("XDG_CONFIG_HOME=" + rt + "/config-home");
+    // Its log then keeps what its backend said before it gave up.
+    env.push_back("AQ_TRACE=1");
+    env.push_back("HYPRLAND_TRACE=1");
     Spawn s;
     s.argv = {"Hyprland"};
     s.env = env;
@@ -47,9 +50,22 @@ bool HyprlandSession::start() {
     }, 20000, 100);
     if (!up || signature_.empty()) {
         std::string text = log();
-        noRenderer_ = text.find("CBackend::create() failed") != std::string::npos ||
-                      text.find("render node") != std::string::npos;
-        why_ = "Hyprland did not come up: " + text.substr(text.size() > 1500 ? text.size() - 1500 : 0);
+        // Aquamarine allocates its buffers on a GPU's render node; nested, it
+        // also wants linux-dmabuf from the outer compositor, which a sway
+        // drawing with pixman does not offer.
+        // Its log is written by a thread of its own: what it said last can be
+        // lost when it aborts, so finding no GPU is enough when creating
+        // the backend failed.
+        noRenderer_ = text.find("no allocator available") != std::string::npos ||
+                      (text.find("Found no gpus") != std::string::npos &&
+                       text.find("CBackend::create() failed") != std::string::npos);
+        // Its log is long: the lines that say what went wrong.
+        std::string said;
+        std::stringstream lines(text);
+        for (std::string line; std::getline(lines, line) && said.size() < 1500;)
+            if (line.rfind("ERR", 0) == 0 || line.rfind("CRIT", 0) == 0)
+                said += line + "\n";
+        why_ = "Hyprland did not come up:\n" + (said.empty() ? text.substr(text.size() > 1500 ? text.size() - 1500 : 0) : said);
         if (up) hyprland_ = 0; // it ended by itself
         return false;
     }
@@ -76,9 +92,14 @@ void HyprlandSession::stop() {
 }
 
 std::string HyprlandSession::log() const {
+    // What it printed, and the log it writes in its runtime folder once configured.
     std::stringstream ss;
-    for (const char* f : {"/hyprland.log", "/hyprland.out"}) {
-        std::ifstream in(outer_.runtimeDir() + f);
+    std::vector<std::string> files = {outer_.runtimeDir() + "/hyprland.log", outer_.runtimeDir() + "/hyprland.out"};
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(outer_.runtimeDir() + "/hypr", ec))
+        files.push_back((e.path() / "hyprland.log").string());
+    for (const std::string& f : files) {
+        std::ifstream in(f);
         ss << in.rdbuf();
     }
     return ss.str();
