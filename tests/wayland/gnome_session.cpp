@@ -199,6 +199,10 @@ bool GnomeSession::activate(const std::string& title) {
     });
 }
 
+std::optional<std::string> GnomeSession::perchkinState() {
+    return call("/org/perchkin/Windows", "org.perchkin.Windows.GetState", {});
+}
+
 bool GnomeSession::maximize(const std::string& title, bool on) {
     return call("/org/perchkin/Test", "org.perchkin.Test.Maximize", {title, on ? "true" : "false"}).has_value();
 }

@@ -50,6 +50,8 @@ class GnomeSession {
     bool activate(const std::string& title);
     bool fullScreen(const std::string& title, bool on);
     bool maximize(const std::string& title, bool on);
+    // The report Perchkin's extension gives when asked (GetState).
+    std::optional<std::string> perchkinState();
     std::string log() const;
 
   private:
