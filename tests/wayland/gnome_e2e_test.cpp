@@ -99,6 +99,29 @@ TEST_F(GnomeProgram, WithoutTheExtensionSaysSoOnceAndFollowsX11Windows) {
     EXPECT_EQ(ends(), 0);
 }
 
+// A maximised window made active covers the one the character sat on:
+// nothing to sit on, and not drawn over the maximised window either (the
+// extension's stacking order tells it).
+TEST_F(GnomeProgram, LeavesAWindowThatAMaximisedOneCovers) {
+    ASSERT_TRUE(gnome.start(true)) << gnome.why();
+    ASSERT_TRUE(startNative(gnome.clientEnv(), "alpha"));
+    ASSERT_TRUE(startNative(gnome.clientEnv(), "beta"));
+    ASSERT_TRUE(gnome.place("beta", 700, 400));
+    ASSERT_TRUE(gnome.place("alpha", 100, 300));
+    ASSERT_TRUE(gnome.activate("alpha"));
+    ASSERT_TRUE(program.launch(gnome.clientEnv()));
+    ASSERT_TRUE(perches("alpha"));
+
+    ASSERT_TRUE(gnome.maximize("beta", true));
+    ASSERT_TRUE(gnome.activate("beta"));
+    EXPECT_TRUE(hides()) << "still shown on alpha, under the maximised beta";
+    ASSERT_TRUE(gnome.maximize("beta", false));
+    ASSERT_TRUE(gnome.activate("alpha"));
+    EXPECT_TRUE(perches("alpha")) << "did not come back to alpha";
+    EXPECT_EQ(program.stderrText(), "");
+    EXPECT_EQ(ends(), 0);
+}
+
 // A fresh account: no extensions folder at all. Perchkin writes the variant
 // this Shell runs and says what is left; after logging in again (the Shell
 // started again, same home) and enabling it, the character sits on a

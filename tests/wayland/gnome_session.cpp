@@ -183,11 +183,18 @@ std::optional<GnomeSession::Frame> GnomeSession::frame(const std::string& title)
 
 bool GnomeSession::place(const std::string& title, int x, int y) {
     if (!waitUntil([&] { return frame(title).has_value(); })) return false;
-    if (!call("/org/perchkin/Test", "org.perchkin.Test.Place", {title, std::to_string(x), std::to_string(y)}))
-        return false;
+    auto move = [&] {
+        return call("/org/perchkin/Test", "org.perchkin.Test.Place", {title, std::to_string(x), std::to_string(y)})
+            .has_value();
+    };
+    if (!move()) return false;
+    // A window just mapped may still be placed by the Shell after our move:
+    // moved again until it stays.
     return waitUntil([&] {
         auto f = frame(title);
-        return f && f->x == x && f->y == y;
+        if (f && f->x == x && f->y == y) return true;
+        move();
+        return false;
     });
 }
 
