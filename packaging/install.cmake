@@ -9,7 +9,6 @@
 #   share/metainfo/                       the AppStream description
 #   share/man/man6/perchkin.6.gz          the manual page
 #   share/doc/perchkin/                   README, licence, copyright, changelog
-#   share/gnome-shell/extensions/perchkin@perchkin/   the GNOME Shell extension
 #
 # The program finds its languages and module from its own folder, through the
 # relative paths below, so an installed tree works wherever it is unpacked.
@@ -77,9 +76,9 @@ foreach(size ${PERCHKIN_ICON_SIZES})
 endforeach()
 install(FILES ${gen}/org.example.perchkin.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${gen}/perchkin.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-# Off until the user enables it (README, Wayland).
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/desktop/gnome-shell/perchkin@perchkin
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/gnome-shell/extensions)
+# No GNOME Shell extension for everybody: which variant a Shell runs depends
+# on its version, and the program carries both and writes the right one into
+# the user's own extensions folder (desktop/README.md).
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${gen}/copyright
               ${gen}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

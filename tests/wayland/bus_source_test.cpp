@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -261,6 +263,137 @@ TEST(GnomeSource, NoticeWithoutTheExtensionAndFollowsItsSignals) {
     EXPECT_GT(shell.asked, asked);
     source.reset();
     shellPeer.on([&](sd_bus*) { sd_bus_slot_unref(object); });
+}
+
+// The Shell's word on the extension: GetExtensionInfo's a{sv} (state a
+// double, as the Shell sends it) and its ShellVersion.
+struct ShellInfo {
+    std::mutex m;
+    bool listed = true;
+    double state = 2;
+    std::string error, version = "48.7";
+};
+int extensionInfo(sd_bus_message* msg, void* shell, sd_bus_error*) {
+    auto* s = static_cast<ShellInfo*>(shell);
+    std::lock_guard<std::mutex> l(s->m);
+    sd_bus_message* r = nullptr;
+    sd_bus_message_new_method_return(msg, &r);
+    sd_bus_message_open_container(r, 'a', "{sv}");
+    if (s->listed) {
+        sd_bus_message_append(r, "{sv}", "uuid", "s", "perchkin@perchkin");
+        sd_bus_message_append(r, "{sv}", "version", "d", 1.0);
+        sd_bus_message_append(r, "{sv}", "state", "d", s->state);
+        sd_bus_message_append(r, "{sv}", "error", "s", s->error.c_str());
+        sd_bus_message_append(r, "{sv}", "hasPrefs", "b", 0);
+    }
+    sd_bus_message_close_container(r);
+    int ret = sd_bus_send(nullptr, r, nullptr);
+    sd_bus_message_unref(r);
+    return ret;
+}
+int shellVersion(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* shell,
+                 sd_bus_error*) {
+    auto* s = static_cast<ShellInfo*>(shell);
+    std::lock_guard<std::mutex> l(s->m);
+    return sd_bus_message_append(reply, "s", s->version.c_str());
+}
+const sd_bus_vtable kExtensions[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("GetExtensionInfo", "s", "a{sv}", extensionInfo, 0),
+    SD_BUS_VTABLE_END,
+};
+const sd_bus_vtable kShellObject[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("ShellVersion", "s", shellVersion, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+    SD_BUS_VTABLE_END,
+};
+
+// Without an answer from the extension Perchkin says in one line which of
+// missing, disabled, out of date or in error holds, as the Shell tells it,
+// and writes the variant this Shell runs where it is missing or out of date.
+TEST(GnomeSource, SaysWhatTheShellTellsOfTheExtensionAndWritesTheRightVariant) {
+    if (std::string m = missing({"dbus-daemon"}); !m.empty()) GTEST_SKIP() << "not installed: " << m;
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ok());
+    BusPeer shellPeer(bus.address());
+    ASSERT_TRUE(shellPeer.ok());
+    ShellInfo shell;
+    sd_bus_slot *extensions = nullptr, *object = nullptr;
+    shellPeer.on([&](sd_bus* b) {
+        sd_bus_request_name(b, "org.gnome.Shell", 0);
+        sd_bus_add_object_vtable(b, &extensions, "/org/gnome/Shell", "org.gnome.Shell.Extensions", kExtensions, &shell);
+        sd_bus_add_object_vtable(b, &object, "/org/gnome/Shell", "org.gnome.Shell", kShellObject, &shell);
+    });
+    namespace fs = std::filesystem;
+    fs::path home = fs::temp_directory_path() / ("perchkin-gnome-home-" + std::to_string(getpid()));
+    fs::path folder = home / ".local/share/gnome-shell/extensions/perchkin@perchkin";
+    const char* oldHome = std::getenv("HOME");
+    std::string keptHome = oldHome ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    const std::string enable = "`gnome-extensions enable perchkin@perchkin`";
+    struct Case {
+        bool listed;
+        double state;
+        const char* error;
+        const char* version;
+        std::string said;
+        const char* written; // a word of the variant written; null for none
+    };
+    const Case cases[] = {
+        {false, 0, "", "48.7",
+         "the GNOME Shell extension perchkin@perchkin is not installed; Perchkin wrote the one for GNOME Shell 48 to " +
+             folder.string() + ": log out and in again, then run " + enable,
+         "export default class"},
+        {true, 4, "", "43.9",
+         "the GNOME Shell extension perchkin@perchkin is out of date for GNOME Shell 43; Perchkin wrote the one for "
+         "GNOME Shell 43 to " + folder.string() + ": log out and in again, then run " + enable,
+         "imports.gi"},
+        {true, 4, "", "53.1",
+         "the GNOME Shell extension perchkin@perchkin is out of date for GNOME Shell 53, and this Perchkin carries "
+         "none for GNOME Shell 53 (only for GNOME Shell 40 to 51)",
+         nullptr},
+        {true, 2, "", "48.7", "the GNOME Shell extension perchkin@perchkin is not enabled: run " + enable, nullptr},
+        {true, 6, "", "48.7", "the GNOME Shell extension perchkin@perchkin is not enabled: run " + enable, nullptr},
+        {true, 7, "", "48.7", "the GNOME Shell extension perchkin@perchkin is not enabled: run " + enable, nullptr},
+        {true, 3, "TypeError: x is null\nat enable", "48.7",
+         "the GNOME Shell extension perchkin@perchkin is in error: TypeError: x is null at enable", nullptr},
+        {true, 1, "", "48.7", "the GNOME Shell extension perchkin@perchkin is enabled but does not answer", nullptr},
+        {true, 5, "", "48.7", "the GNOME Shell extension perchkin@perchkin is not enabled (see README, Wayland)",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(home);
+        fs::create_directories(home);
+        {
+            std::lock_guard<std::mutex> l(shell.m);
+            shell.listed = c.listed;
+            shell.state = c.state;
+            shell.error = c.error;
+            shell.version = c.version;
+        }
+        std::string notice;
+        EXPECT_FALSE(createGnomeSource(root, notice));
+        EXPECT_EQ(notice, c.said);
+        if (c.written) {
+            std::ifstream f(folder / "extension.js");
+            std::stringstream text;
+            text << f.rdbuf();
+            EXPECT_NE(text.str().find(c.written), std::string::npos) << c.said;
+        } else {
+            EXPECT_FALSE(fs::exists(folder)) << c.said;
+        }
+    }
+    // A Shell without the Extensions interface: the old word, nothing written.
+    shellPeer.on([&](sd_bus*) { extensions = sd_bus_slot_unref(extensions); });
+    fs::remove_all(home);
+    std::string notice;
+    EXPECT_FALSE(createGnomeSource(root, notice));
+    EXPECT_EQ(notice, "the GNOME Shell extension perchkin@perchkin is not enabled (see README, Wayland)");
+    EXPECT_FALSE(fs::exists(folder));
+    shellPeer.on([&](sd_bus*) { sd_bus_slot_unref(object); });
+    fs::remove_all(home);
+    setenv("HOME", keptHome.c_str(), 1);
 }
 
 } // namespace

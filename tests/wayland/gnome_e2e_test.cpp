@@ -7,6 +7,8 @@
 #include "gnome_session.h"
 #include "program_session.h"
 
+#include <nlohmann/json.hpp>
+
 #include <signal.h>
 
 namespace {
@@ -59,6 +61,12 @@ TEST_F(GnomeProgram, WithTheExtensionPerchesOnNativeWindowsFollowsAndHides) {
 
     ASSERT_TRUE(gnome.activate("beta"));
     EXPECT_TRUE(perches("beta")) << "did not follow the activation";
+    // What covers what: the active window is on top of the stacking order,
+    // which lists every window reported.
+    auto state = nlohmann::json::parse(gnome.perchkinState().value_or(""), nullptr, false);
+    ASSERT_TRUE(state.is_object() && state.contains("stacking") && state["stacking"].is_array()) << state.dump();
+    EXPECT_EQ(state["stacking"].size(), state["windows"].size()) << state.dump();
+    EXPECT_EQ(state["stacking"].back(), state["active"]) << state.dump();
     ASSERT_TRUE(gnome.place("beta", 640, 330));
     EXPECT_TRUE(perches("beta")) << "did not follow the move";
     ASSERT_TRUE(gnome.fullScreen("beta", true));
@@ -89,6 +97,58 @@ TEST_F(GnomeProgram, WithoutTheExtensionSaysSoOnceAndFollowsX11Windows) {
     EXPECT_NE(said.find("extension perchkin@perchkin is not enabled"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once: " << said;
     EXPECT_EQ(ends(), 0);
+}
+
+// A maximised window made active covers the one the character sat on:
+// nothing to sit on, and not drawn over the maximised window either (the
+// extension's stacking order tells it).
+TEST_F(GnomeProgram, LeavesAWindowThatAMaximisedOneCovers) {
+    ASSERT_TRUE(gnome.start(true)) << gnome.why();
+    ASSERT_TRUE(startNative(gnome.clientEnv(), "alpha"));
+    ASSERT_TRUE(startNative(gnome.clientEnv(), "beta"));
+    ASSERT_TRUE(gnome.place("beta", 700, 400));
+    ASSERT_TRUE(gnome.place("alpha", 100, 300));
+    ASSERT_TRUE(gnome.activate("alpha"));
+    ASSERT_TRUE(program.launch(gnome.clientEnv()));
+    ASSERT_TRUE(perches("alpha"));
+
+    ASSERT_TRUE(gnome.maximize("beta", true));
+    ASSERT_TRUE(gnome.activate("beta"));
+    EXPECT_TRUE(hides()) << "still shown on alpha, under the maximised beta";
+    ASSERT_TRUE(gnome.maximize("beta", false));
+    ASSERT_TRUE(gnome.activate("alpha"));
+    EXPECT_TRUE(perches("alpha")) << "did not come back to alpha";
+    EXPECT_EQ(program.stderrText(), "");
+    EXPECT_EQ(ends(), 0);
+}
+
+// A fresh account: no extensions folder at all. Perchkin writes the variant
+// this Shell runs and says what is left; after logging in again (the Shell
+// started again, same home) and enabling it, the character sits on a
+// native window.
+TEST_F(GnomeProgram, OnAFreshAccountWritesTheExtensionThatThisShellRuns) {
+    gnome.withoutExtension();
+    ASSERT_TRUE(gnome.start(false)) << gnome.why();
+    std::string folder = gnome.home() + "/.local/share/gnome-shell/extensions/perchkin@perchkin";
+    ASSERT_TRUE(program.launch(gnome.clientEnv()));
+    ASSERT_TRUE(waitUntil([&] { return program.stderrText().find('\n') != std::string::npos; }, 15000, 50));
+    std::string said = program.stderrText();
+    EXPECT_NE(said.find("extension perchkin@perchkin is not installed; Perchkin wrote the one for GNOME Shell"),
+              std::string::npos) << said;
+    EXPECT_NE(said.find(folder + ": log out and in again, then run `gnome-extensions enable perchkin@perchkin`"),
+              std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "said more than once: " << said;
+    EXPECT_EQ(ends(), 0);
+
+    gnome.stop();
+    ASSERT_TRUE(gnome.start(true)) << "the Shell does not run the written extension: " << gnome.why();
+    ASSERT_TRUE(startNative(gnome.clientEnv(), "alpha"));
+    ASSERT_TRUE(gnome.place("alpha", 100, 300));
+    ASSERT_TRUE(gnome.activate("alpha"));
+    ProgramInSession again;
+    ASSERT_TRUE(again.launch(gnome.clientEnv()));
+    EXPECT_TRUE(perches("alpha")) << "not on the native window: " << again.stderrText();
+    EXPECT_EQ(again.stderrText(), "");
 }
 
 } // namespace

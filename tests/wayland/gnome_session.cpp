@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,14 +26,26 @@ bool GnomeSession::start(bool perchkinExtension, int cx, int cy) {
         why_ = testUser().why;
         return false;
     }
-    runtime_ = std::make_unique<UserDir>("perchkin-gnome-");
+    // Started again, the session keeps its home, as a user logging in again.
+    if (!runtime_) runtime_ = std::make_unique<UserDir>("perchkin-gnome-");
     const std::string& rt = runtime_->path();
     std::error_code ec;
+    for (const char* stale : {"session", "system_bus"})
+        fs::remove(fs::path(rt) / stale, ec);
     fs::path extensions = fs::path(rt) / ".local/share/gnome-shell/extensions";
     fs::create_directories(extensions, ec);
-    fs::copy(fs::path(PERCHKIN_SOURCE_DIR) / "desktop/gnome-shell/perchkin@perchkin", extensions / "perchkin@perchkin",
-             fs::copy_options::recursive, ec);
-    fs::copy(fs::path(PERCHKIN_SOURCE_DIR) / "tests/wayland/gnome-test-extension/perchkin-test@perchkin",
+    // The variant of each extension that this Shell loads: 45 and later
+    // take ES modules only.
+    int major = shellMajor();
+    if (major <= 0) {
+        why_ = "gnome-shell --version tells no version";
+        return false;
+    }
+    std::string variant = major >= 45 ? "45" : "40";
+    if (withExtension_)
+        fs::copy(fs::path(PERCHKIN_SOURCE_DIR) / "desktop/gnome-shell" / variant / "perchkin@perchkin",
+                 extensions / "perchkin@perchkin", fs::copy_options::recursive, ec);
+    fs::copy(fs::path(PERCHKIN_SOURCE_DIR) / "tests/wayland/gnome-test-extension" / variant / "perchkin-test@perchkin",
              extensions / "perchkin-test@perchkin", fs::copy_options::recursive, ec);
     std::string systemBus = "unix:path=" + rt + "/system_bus";
     std::ofstream(rt + "/session.sh") << "#!/bin/sh\n"
@@ -101,10 +114,23 @@ bool GnomeSession::start(bool perchkinExtension, int cx, int cy) {
     return !perchkinExtension || enableExtension("perchkin@perchkin", true);
 }
 
+int GnomeSession::shellMajor() {
+    Spawn v;
+    v.argv = {"gnome-shell", "--version"};
+    v.env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8"};
+    std::string out;
+    if (runAs(v, &out) != 0) return 0;
+    // "GNOME Shell 43.9"
+    size_t digit = out.find_first_of("0123456789");
+    return digit == std::string::npos ? 0 : std::atoi(out.c_str() + digit);
+}
+
 void GnomeSession::stop() {
     endProcess(session_, SIGTERM);
     endProcess(systemBus_, SIGTERM);
 }
+
+std::string GnomeSession::home() const { return runtime_ ? runtime_->path() : std::string(); }
 
 std::string GnomeSession::log() const {
     std::ifstream f(runtime_->path() + "/shell.log");
@@ -157,11 +183,18 @@ std::optional<GnomeSession::Frame> GnomeSession::frame(const std::string& title)
 
 bool GnomeSession::place(const std::string& title, int x, int y) {
     if (!waitUntil([&] { return frame(title).has_value(); })) return false;
-    if (!call("/org/perchkin/Test", "org.perchkin.Test.Place", {title, std::to_string(x), std::to_string(y)}))
-        return false;
+    auto move = [&] {
+        return call("/org/perchkin/Test", "org.perchkin.Test.Place", {title, std::to_string(x), std::to_string(y)})
+            .has_value();
+    };
+    if (!move()) return false;
+    // A window just mapped may still be placed by the Shell after our move:
+    // moved again until it stays.
     return waitUntil([&] {
         auto f = frame(title);
-        return f && f->x == x && f->y == y;
+        if (f && f->x == x && f->y == y) return true;
+        move();
+        return false;
     });
 }
 
@@ -171,6 +204,14 @@ bool GnomeSession::activate(const std::string& title) {
         auto f = frame(title);
         return f && f->active;
     });
+}
+
+std::optional<std::string> GnomeSession::perchkinState() {
+    return call("/org/perchkin/Windows", "org.perchkin.Windows.GetState", {});
+}
+
+bool GnomeSession::maximize(const std::string& title, bool on) {
+    return call("/org/perchkin/Test", "org.perchkin.Test.Maximize", {title, on ? "true" : "false"}).has_value();
 }
 
 bool GnomeSession::fullScreen(const std::string& title, bool on) {

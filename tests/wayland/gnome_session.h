@@ -28,6 +28,13 @@ class GnomeSession {
 
     // `perchkinExtension`: whether Perchkin's extension is enabled.
     bool start(bool perchkinExtension, int cx = 1280, int cy = 1024);
+    // Before start: Perchkin's extension is not put into the session's
+    // extensions folder at all, as on a fresh account.
+    void withoutExtension() { withExtension_ = false; }
+    // The Shell's major version, from gnome-shell --version; 0 when unknown.
+    static int shellMajor();
+    // The session's home, where its extensions folder is.
+    std::string home() const;
     void stop();
     const std::string& why() const { return why_; }
     std::vector<std::string> clientEnv() const;
@@ -42,6 +49,9 @@ class GnomeSession {
     bool place(const std::string& title, int x, int y);
     bool activate(const std::string& title);
     bool fullScreen(const std::string& title, bool on);
+    bool maximize(const std::string& title, bool on);
+    // The report Perchkin's extension gives when asked (GetState).
+    std::optional<std::string> perchkinState();
     std::string log() const;
 
   private:
@@ -51,6 +61,7 @@ class GnomeSession {
     std::unique_ptr<UserDir> runtime_;
     pid_t session_ = 0, systemBus_ = 0;
     std::string bus_, display_, xauth_, why_;
+    bool withExtension_ = true;
 };
 
 } // namespace wtest

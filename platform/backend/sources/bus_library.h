@@ -13,7 +13,8 @@ namespace pm {
     X(open_user) X(flush_close_unref) X(get_fd) X(get_events) X(get_timeout) X(process) X(get_unique_name) \
     X(add_match_async) X(add_object_vtable) X(call) X(call_async) X(slot_unref) X(error_free)              \
     X(error_has_name) X(message_new_method_call) X(message_set_auto_start) X(message_append)                \
-    X(message_read) X(message_unref) X(message_is_method_error) X(reply_method_return)
+    X(message_read) X(message_unref) X(message_is_method_error) X(reply_method_return)                    \
+    X(message_enter_container) X(message_exit_container) X(message_peek_type) X(message_skip)
 
 // sd_bus_<name> is the member <name>.
 struct SdBus {

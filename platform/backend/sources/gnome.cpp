@@ -2,8 +2,14 @@
 // /org/perchkin/Windows on the Shell's bus connection. The state is asked
 // for once; after that the extension's Changed signal brings every change.
 // Without the extension GNOME Shell tells nothing of native windows: the
-// caller falls back to X11 and says so.
+// caller falls back to X11 and says why, as the Shell tells it (missing,
+// disabled, out of date, in error), after writing the variant this Shell
+// runs into the user's extensions folder when that helps.
 #include "backend/sources/bus_source.h"
+#include "backend/sources/gnome_extension.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace pm {
 namespace {
@@ -40,7 +46,8 @@ class GnomeSource : public BusSource {
             bool noShell = sdBus().error_has_name(&err, SD_BUS_ERROR_SERVICE_UNKNOWN) ||
                            sdBus().error_has_name(&err, SD_BUS_ERROR_NAME_HAS_NO_OWNER);
             why = noShell ? "GNOME Shell is not on the session bus"
-                          : "the GNOME Shell extension perchkin@perchkin is not enabled (see README, Wayland)";
+                          : gnomeExtensionAdvice(askExtensionInfo(), askShellVersion(),
+                                                 [](const char* name) { return std::getenv(name); });
         }
         sdBus().error_free(&err);
         if (r >= 0) {
@@ -55,6 +62,65 @@ class GnomeSource : public BusSource {
     }
 
   private:
+    // A call to the Shell at start-up, waited for; its reply or null.
+    sd_bus_message* ask(const char* path, const char* iface, const char* member, const char* arg,
+                        const char* arg2 = nullptr) {
+        sd_bus_message* m = newCall(bus_, kShell, path, iface, member);
+        if (!m) return nullptr;
+        sd_bus_error err = SD_BUS_ERROR_NULL;
+        sd_bus_message* reply = nullptr;
+        int r = arg2 ? sdBus().message_append(m, "ss", arg, arg2) : sdBus().message_append(m, "s", arg);
+        if (r >= 0 && sdBus().call(bus_, m, kFirstAskUs, &err, &reply) < 0) reply = nullptr;
+        sdBus().error_free(&err);
+        sdBus().message_unref(m);
+        return reply;
+    }
+    // GetExtensionInfo's a{sv}: an empty one for an extension the Shell has
+    // not found. State is a number (a double from the Shell). Unknown when
+    // the Shell does not answer.
+    GnomeExtensionInfo askExtensionInfo() {
+        GnomeExtensionInfo info;
+        info.state = -1;
+        info.listed = true;
+        sd_bus_message* reply = ask("/org/gnome/Shell", "org.gnome.Shell.Extensions", "GetExtensionInfo",
+                                    kGnomeExtensionUuid);
+        if (!reply || sdBus().message_enter_container(reply, 'a', "{sv}") <= 0) {
+            sdBus().message_unref(reply);
+            return info;
+        }
+        info.listed = false;
+        for (int n = 0; n < 256 && sdBus().message_enter_container(reply, 'e', "sv") > 0; ++n) {
+            const char* key = nullptr;
+            char type = 0;
+            const char* contents = nullptr;
+            if (sdBus().message_read(reply, "s", &key) < 0 || !key ||
+                sdBus().message_peek_type(reply, &type, &contents) < 0 || !contents)
+                break;
+            info.listed = true;
+            int r = 0;
+            if (std::strcmp(key, "state") == 0 && std::strcmp(contents, "d") == 0) {
+                r = sdBus().message_read(reply, "v", "d", &info.state);
+            } else if (std::strcmp(key, "error") == 0 && std::strcmp(contents, "s") == 0) {
+                const char* text = nullptr;
+                r = sdBus().message_read(reply, "v", "s", &text);
+                if (r >= 0 && text) info.error = text;
+            } else {
+                r = sdBus().message_skip(reply, "v");
+            }
+            if (r < 0 || sdBus().message_exit_container(reply) < 0) break;
+        }
+        sdBus().message_unref(reply);
+        return info;
+    }
+    std::string askShellVersion() {
+        sd_bus_message* reply = ask("/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Get", kShell,
+                                    "ShellVersion");
+        const char* text = nullptr;
+        std::string version;
+        if (reply && sdBus().message_read(reply, "v", "s", &text) >= 0 && text) version = text;
+        sdBus().message_unref(reply);
+        return version.substr(0, 32);
+    }
     void takeState(sd_bus_message* reply) {
         const char* text = nullptr;
         if (sdBus().message_read(reply, "s", &text) >= 0 && text) report(text);

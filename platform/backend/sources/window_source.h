@@ -80,7 +80,9 @@ using RootSize = std::function<SIZEL()>;
 std::unique_ptr<WindowSource> createSwaySource(const std::string& socketPath, RootSize root);
 std::unique_ptr<WindowSource> createHyprlandSource(const std::string& socketDir, RootSize root);
 std::unique_ptr<WindowSource> createKWinSource(RootSize root, std::string& notice);
-// Null as well when GNOME Shell answers but the extension is not enabled.
+// Null as well when GNOME Shell answers but its Perchkin extension does not;
+// `notice` then says why, as the Shell tells it, and what is left to do (it
+// may have written the extension into the user's extensions folder).
 std::unique_ptr<WindowSource> createGnomeSource(RootSize root, std::string& notice);
 
 } // namespace pm

@@ -1,10 +1,14 @@
 // Perchkin's window facts from GNOME Shell: an object on the Shell's bus
 // connection, /org/perchkin/Windows, that answers GetState and sends Changed
 // whenever a window moves, is resized, minimised, renamed, closed or
-// activated, or another workspace is shown. Reports are JSON, as
-// desktop/README.md in Perchkin's sources describes.
-/* exported init */
-const { Gio, GLib, Meta } = imports.gi;
+// activated, or another workspace is shown, and whenever the stacking order
+// may have changed. Reports are JSON, as desktop/README.md in Perchkin's
+// sources describes. This is the variant for GNOME Shell 45 and later, which
+// load extensions as ES modules; 40 to 44 load the one in ../40.
+import Gio from 'gi://Gio';
+import GLib from 'gi://GLib';
+import Meta from 'gi://Meta';
+import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
 
 const IFACE = `<node>
   <interface name="org.perchkin.Windows">
@@ -15,7 +19,7 @@ const IFACE = `<node>
 
 const WANTED = [Meta.WindowType.NORMAL, Meta.WindowType.DIALOG, Meta.WindowType.MODAL_DIALOG];
 
-class PerchkinWindows {
+export default class PerchkinWindows extends Extension {
     enable() {
         this._followed = new Map();
         this._dbus = Gio.DBusExportedObject.wrapJSObject(IFACE, this);
@@ -23,19 +27,20 @@ class PerchkinWindows {
         this._displaySignals = [
             global.display.connect('notify::focus-window', () => this._send({active: this._active()})),
             global.display.connect('window-created', (d, w) => this._follow(w, true)),
+            global.display.connect('workareas-changed', () => this._send(this._state())),
+            // A raise changes what covers what without a change of focus.
+            global.display.connect('restacked', () => this._send({})),
         ];
         this._workspaceSignal = global.workspace_manager.connect('active-workspace-changed',
             () => this._send(this._state()));
-        this._sizeSignal = global.display.connect('workareas-changed', () => this._send(this._state()));
-        for (const actor of global.get_window_actors())
-            this._follow(actor.meta_window, false);
+        for (const w of this._all())
+            this._follow(w, false);
         this._send(this._state());
     }
 
     disable() {
         for (const id of this._displaySignals)
             global.display.disconnect(id);
-        global.display.disconnect(this._sizeSignal);
         global.workspace_manager.disconnect(this._workspaceSignal);
         for (const [w, ids] of this._followed) {
             for (const id of ids)
@@ -43,13 +48,18 @@ class PerchkinWindows {
         }
         this._followed.clear();
         // Perchkin hides until the extension is back.
-        this._send({windows: [], active: ''});
+        this._send({windows: [], active: '', stacking: []});
         this._dbus.unexport();
         this._dbus = null;
     }
 
     GetState() {
         return JSON.stringify(this._state());
+    }
+
+    // Every window the Shell manages, on any workspace.
+    _all() {
+        return global.display.list_all_windows();
     }
 
     _wanted(w) {
@@ -81,11 +91,27 @@ class PerchkinWindows {
         return this._wanted(w) ? this._key(w) : '';
     }
 
+    _windows() {
+        return this._all().filter(w => this._wanted(w));
+    }
+
+    // The ids of the windows there are, bottom first.
+    _stackingOrder() {
+        return global.display.sort_windows_by_stacking(this._windows()).map(w => this._key(w));
+    }
+
+    // The layout's size in logical pixels; the stage spans every monitor
+    // where the display no longer tells it.
+    _size() {
+        if (typeof global.display.get_size === 'function')
+            return global.display.get_size();
+        return [global.stage.width, global.stage.height];
+    }
+
     _state() {
-        const [width, height] = global.display.get_size();
-        const windows = global.get_window_actors().map(a => a.meta_window)
-            .filter(w => this._wanted(w)).map(w => this._facts(w));
-        return {desktop: {x: 0, y: 0, width, height}, windows, active: this._active()};
+        const [width, height] = this._size();
+        const windows = this._windows().map(w => this._facts(w));
+        return {desktop: {x: 0, y: 0, width, height}, windows, active: this._active(), stacking: this._stackingOrder()};
     }
 
     _follow(w, announce) {
@@ -96,19 +122,22 @@ class PerchkinWindows {
             'workspace-changed'].map(s => w.connect(s, changed));
         ids.push(w.connect('unmanaged', () => {
             this._followed.delete(w);
-            this._send({closed: this._key(w), active: this._active()});
+            // The Shell may still list a window it is letting go.
+            const closed = this._key(w);
+            const stacking = this._stackingOrder().filter(k => k !== closed);
+            this._send({closed, active: this._active(), stacking});
         }));
         this._followed.set(w, ids);
         if (announce)
             changed();
     }
 
+    // Every report carries the stacking order: any change may have changed it.
     _send(report) {
-        if (this._dbus)
-            this._dbus.emit_signal('Changed', new GLib.Variant('(s)', [JSON.stringify(report)]));
+        if (!this._dbus)
+            return;
+        if (!report.stacking)
+            report.stacking = this._stackingOrder();
+        this._dbus.emit_signal('Changed', new GLib.Variant('(s)', [JSON.stringify(report)]));
     }
-}
-
-function init() {
-    return new PerchkinWindows();
 }

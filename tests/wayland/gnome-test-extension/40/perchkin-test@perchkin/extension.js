@@ -1,7 +1,8 @@
 // For Perchkin's end-to-end tests only: what the tests do to windows under
-// a headless GNOME Shell, which has no other way in from outside.
+// a headless GNOME Shell, which has no other way in from outside. The
+// variant for GNOME Shell 40 to 44; ../45 holds the one for 45 and later.
 /* exported init */
-const { Gio, GLib } = imports.gi;
+const { Gio, GLib, Meta } = imports.gi;
 
 const IFACE = `<node>
   <interface name="org.perchkin.Test">
@@ -11,6 +12,8 @@ const IFACE = `<node>
       <arg type="i" direction="in"/><arg type="b" direction="out"/></method>
     <method name="Activate"><arg type="s" direction="in"/><arg type="b" direction="out"/></method>
     <method name="FullScreen"><arg type="s" direction="in"/><arg type="b" direction="in"/>
+      <arg type="b" direction="out"/></method>
+    <method name="Maximize"><arg type="s" direction="in"/><arg type="b" direction="in"/>
       <arg type="b" direction="out"/></method>
   </interface>
 </node>`;
@@ -66,6 +69,17 @@ class PerchkinTest {
             w.make_fullscreen();
         else
             w.unmake_fullscreen();
+        return true;
+    }
+
+    Maximize(title, on) {
+        const w = find(title);
+        if (!w)
+            return false;
+        if (on)
+            w.maximize(Meta.MaximizeFlags.BOTH);
+        else
+            w.unmaximize(Meta.MaximizeFlags.BOTH);
         return true;
     }
 }

@@ -1,0 +1,97 @@
+// For Perchkin's end-to-end tests only: what the tests do to windows under
+// a headless GNOME Shell, which has no other way in from outside. The
+// variant for GNOME Shell 45 and later (ES modules); ../40 holds the one for
+// 40 to 44.
+import Gio from 'gi://Gio';
+import GLib from 'gi://GLib';
+import Meta from 'gi://Meta';
+import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
+
+const IFACE = `<node>
+  <interface name="org.perchkin.Test">
+    <method name="Env"><arg type="s" direction="out"/></method>
+    <method name="Frame"><arg type="s" direction="in"/><arg type="s" direction="out"/></method>
+    <method name="Place"><arg type="s" direction="in"/><arg type="i" direction="in"/>
+      <arg type="i" direction="in"/><arg type="b" direction="out"/></method>
+    <method name="Activate"><arg type="s" direction="in"/><arg type="b" direction="out"/></method>
+    <method name="FullScreen"><arg type="s" direction="in"/><arg type="b" direction="in"/>
+      <arg type="b" direction="out"/></method>
+    <method name="Maximize"><arg type="s" direction="in"/><arg type="b" direction="in"/>
+      <arg type="b" direction="out"/></method>
+  </interface>
+</node>`;
+
+function find(title) {
+    return global.display.list_all_windows().find(w => w.get_title() === title) || null;
+}
+
+export default class PerchkinTest extends Extension {
+    enable() {
+        this._dbus = Gio.DBusExportedObject.wrapJSObject(IFACE, this);
+        this._dbus.export(Gio.DBus.session, '/org/perchkin/Test');
+    }
+
+    disable() {
+        this._dbus.unexport();
+        this._dbus = null;
+    }
+
+    Env() {
+        return JSON.stringify({display: GLib.getenv('DISPLAY') || '', xauthority: GLib.getenv('XAUTHORITY') || ''});
+    }
+
+    Frame(title) {
+        const w = find(title);
+        if (!w)
+            return '{}';
+        const r = w.get_frame_rect();
+        return JSON.stringify({x: r.x, y: r.y, w: r.width, h: r.height, active: w.has_focus()});
+    }
+
+    Place(title, x, y) {
+        const w = find(title);
+        if (!w)
+            return false;
+        w.move_frame(true, x, y);
+        return true;
+    }
+
+    Activate(title) {
+        const w = find(title);
+        if (!w)
+            return false;
+        w.activate(global.get_current_time());
+        return true;
+    }
+
+    FullScreen(title, on) {
+        const w = find(title);
+        if (!w)
+            return false;
+        if (on)
+            w.make_fullscreen();
+        else
+            w.unmake_fullscreen();
+        return true;
+    }
+
+    Maximize(title, on) {
+        const w = find(title);
+        if (!w)
+            return false;
+        // Newer Shells maximise both ways and take no flags.
+        const both = Meta.MaximizeFlags?.BOTH;
+        try {
+            if (on)
+                w.maximize(both);
+            else
+                w.unmaximize(both);
+        } catch {
+            if (on)
+                w.maximize();
+            else
+                w.unmaximize();
+        }
+        return true;
+    }
+}
