@@ -5,6 +5,7 @@
 import Gio from 'gi://Gio';
 import GLib from 'gi://GLib';
 import Meta from 'gi://Meta';
+import * as Main from 'resource:///org/gnome/shell/ui/main.js';
 import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';
 
 const IFACE = `<node>
@@ -60,7 +61,10 @@ export default class PerchkinTest extends Extension {
         const w = find(title);
         if (!w)
             return false;
-        w.activate(global.get_current_time());
+        // A time the display server has seen: newer Shells refuse an
+        // activation stamped with none as stolen focus.
+        const time = global.display.get_current_time_roundtrip?.() ?? global.get_current_time();
+        Main.activateWindow(w, time);
         return true;
     }
 
