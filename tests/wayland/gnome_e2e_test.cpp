@@ -102,7 +102,7 @@ TEST_F(GnomeProgram, WithoutTheExtensionSaysSoOnceAndFollowsX11Windows) {
 // A maximised window made active covers the one the character sat on:
 // nothing to sit on, and not drawn over the maximised window either (the
 // extension's stacking order tells it).
-TEST_F(GnomeProgram, LeavesAWindowThatAMaximisedOneCovers) {
+TEST_F(GnomeProgram, LeavesAWindowThatIsCoveredMinimisedOrOnAnotherWorkspace) {
     ASSERT_TRUE(gnome.start(true)) << gnome.why();
     ASSERT_TRUE(startNative(gnome.clientEnv(), "alpha"));
     ASSERT_TRUE(startNative(gnome.clientEnv(), "beta"));
@@ -118,8 +118,48 @@ TEST_F(GnomeProgram, LeavesAWindowThatAMaximisedOneCovers) {
     ASSERT_TRUE(gnome.maximize("beta", false));
     ASSERT_TRUE(gnome.activate("alpha"));
     EXPECT_TRUE(perches("alpha")) << "did not come back to alpha";
+
+    // Minimised (an xterm: the Shell lets a dialog be minimised on some
+    // versions only): it leaves the window, for whatever the Shell
+    // activates next or for none.
+    ASSERT_TRUE(startXterm(gnome.clientEnv(), "gamma"));
+    ASSERT_TRUE(gnome.place("gamma", 200, 700));
+    ASSERT_TRUE(gnome.activate("gamma"));
+    auto gamma = gnome.frame("gamma");
+    ASSERT_TRUE(gamma);
+    EXPECT_TRUE(perches("gamma"));
+    std::string state = gnome.perchkinState().value_or("");
+    EXPECT_EQ(state.find(R"("x11":0,"x":)" + std::to_string(gamma->x) + ","), std::string::npos)
+        << "the xterm is reported without its X id: " << state;
+    ASSERT_TRUE(gnome.minimize("gamma", true));
+    EXPECT_TRUE(waitUntil([&] { return !characterOn(gnome.clientEnv(), gamma->x, gamma->y, gamma->cx); }, 15000, 50))
+        << "still on the minimised gamma; the extension says " << gnome.perchkinState().value_or("nothing");
+    ASSERT_TRUE(gnome.minimize("gamma", false));
+    ASSERT_TRUE(gnome.activate("alpha"));
+    EXPECT_TRUE(perches("alpha"));
+
+    // Another workspace, where no window is: hidden; back: on alpha again.
+    ASSERT_TRUE(gnome.showWorkspace(1));
+    EXPECT_TRUE(hides()) << "still shown on another workspace";
+    ASSERT_TRUE(gnome.showWorkspace(0));
+    ASSERT_TRUE(gnome.activate("alpha"));
+    EXPECT_TRUE(perches("alpha")) << "did not come back with its workspace";
     EXPECT_EQ(program.stderrText(), "");
     EXPECT_EQ(ends(), 0);
+}
+
+TEST_F(GnomeProgram, EndsCleanlyWhenTheShellGoesAway) {
+    ASSERT_TRUE(gnome.start(true)) << gnome.why();
+    ASSERT_TRUE(startNative(gnome.clientEnv(), "alpha"));
+    ASSERT_TRUE(gnome.place("alpha", 100, 300));
+    ASSERT_TRUE(gnome.activate("alpha"));
+    ASSERT_TRUE(program.launch(gnome.clientEnv()));
+    ASSERT_TRUE(perches("alpha"));
+    gnome.stop(); // XWayland goes with it
+    int status = program.waitExit(8000);
+    ASSERT_NE(status, -1) << "still running after the Shell went";
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(program.stderrText().find("Sanitizer"), std::string::npos) << program.stderrText();
 }
 
 // A fresh account: no extensions folder at all. Perchkin writes the variant

@@ -214,6 +214,14 @@ bool GnomeSession::maximize(const std::string& title, bool on) {
     return call("/org/perchkin/Test", "org.perchkin.Test.Maximize", {title, on ? "true" : "false"}).has_value();
 }
 
+bool GnomeSession::minimize(const std::string& title, bool on) {
+    return call("/org/perchkin/Test", "org.perchkin.Test.Minimize", {title, on ? "true" : "false"}).has_value();
+}
+
+bool GnomeSession::showWorkspace(int n) {
+    return call("/org/perchkin/Test", "org.perchkin.Test.ShowWorkspace", {std::to_string(n)}).has_value();
+}
+
 bool GnomeSession::fullScreen(const std::string& title, bool on) {
     return call("/org/perchkin/Test", "org.perchkin.Test.FullScreen", {title, on ? "true" : "false"}).has_value();
 }

@@ -50,6 +50,9 @@ class GnomeSession {
     bool activate(const std::string& title);
     bool fullScreen(const std::string& title, bool on);
     bool maximize(const std::string& title, bool on);
+    bool minimize(const std::string& title, bool on);
+    // Shows workspace n (from 0), made first if there are fewer.
+    bool showWorkspace(int n);
     // The report Perchkin's extension gives when asked (GetState).
     std::optional<std::string> perchkinState();
     std::string log() const;

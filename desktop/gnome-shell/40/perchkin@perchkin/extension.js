@@ -67,9 +67,11 @@ class PerchkinWindows {
 
     _facts(w) {
         const r = w.get_frame_rect();
-        // An X11 window's description is its X id.
+        // An X11 window's description starts with its X id (newer Shells
+        // add the title after it).
         const d = w.get_description() || '';
-        const x11 = /^0x[0-9a-f]+$/i.test(d) ? parseInt(d, 16) : 0;
+        const xid = w.get_client_type() === Meta.WindowClientType.X11 ? /^0x([0-9a-f]+)\b/i.exec(d) : null;
+        const x11 = xid ? parseInt(xid[1], 16) : 0;
         const ws = global.workspace_manager.get_active_workspace();
         return {
             id: this._key(w),

@@ -15,6 +15,9 @@ const IFACE = `<node>
       <arg type="b" direction="out"/></method>
     <method name="Maximize"><arg type="s" direction="in"/><arg type="b" direction="in"/>
       <arg type="b" direction="out"/></method>
+    <method name="Minimize"><arg type="s" direction="in"/><arg type="b" direction="in"/>
+      <arg type="b" direction="out"/></method>
+    <method name="ShowWorkspace"><arg type="i" direction="in"/><arg type="b" direction="out"/></method>
   </interface>
 </node>`;
 
@@ -80,6 +83,26 @@ class PerchkinTest {
             w.maximize(Meta.MaximizeFlags.BOTH);
         else
             w.unmaximize(Meta.MaximizeFlags.BOTH);
+        return true;
+    }
+
+    Minimize(title, on) {
+        const w = find(title);
+        if (!w)
+            return false;
+        if (on)
+            w.minimize();
+        else
+            w.unminimize();
+        return true;
+    }
+
+    // Workspace n, counted from 0; made first when there are fewer.
+    ShowWorkspace(n) {
+        const wm = global.workspace_manager;
+        while (wm.get_n_workspaces() <= n)
+            wm.append_new_workspace(false, global.display.get_current_time_roundtrip());
+        wm.get_workspace_by_index(n).activate(global.display.get_current_time_roundtrip());
         return true;
     }
 }

@@ -19,6 +19,9 @@ const IFACE = `<node>
       <arg type="b" direction="out"/></method>
     <method name="Maximize"><arg type="s" direction="in"/><arg type="b" direction="in"/>
       <arg type="b" direction="out"/></method>
+    <method name="Minimize"><arg type="s" direction="in"/><arg type="b" direction="in"/>
+      <arg type="b" direction="out"/></method>
+    <method name="ShowWorkspace"><arg type="i" direction="in"/><arg type="b" direction="out"/></method>
   </interface>
 </node>`;
 
@@ -65,6 +68,12 @@ export default class PerchkinTest extends Extension {
         // activation stamped with none as stolen focus.
         const time = global.display.get_current_time_roundtrip?.() ?? global.get_current_time();
         Main.activateWindow(w, time);
+        // Focus-stealing prevention may still say no to a test: then raised
+        // and focused directly, as a click would.
+        if (!w.has_focus()) {
+            w.raise();
+            w.focus(time);
+        }
         return true;
     }
 
@@ -96,6 +105,26 @@ export default class PerchkinTest extends Extension {
             else
                 w.unmaximize();
         }
+        return true;
+    }
+
+    Minimize(title, on) {
+        const w = find(title);
+        if (!w)
+            return false;
+        if (on)
+            w.minimize();
+        else
+            w.unminimize();
+        return true;
+    }
+
+    // Workspace n, counted from 0; made first when there are fewer.
+    ShowWorkspace(n) {
+        const wm = global.workspace_manager;
+        while (wm.get_n_workspaces() <= n)
+            wm.append_new_workspace(false, global.display.get_current_time_roundtrip?.() ?? global.get_current_time());
+        wm.get_workspace_by_index(n).activate(global.display.get_current_time_roundtrip?.() ?? global.get_current_time());
         return true;
     }
 }
