@@ -88,6 +88,16 @@ TEST_F(SwayProgram, PerchesOnNativeAndX11WindowsFollowsAndHidesForFullScreen) {
     ASSERT_TRUE(sway.focus("gamma"));
     EXPECT_TRUE(shows(place("gamma"))) << differ(place("gamma")) << " pixels differ on the xterm";
 
+    // Another workspace, empty: hidden; back: on gamma again.
+    auto onGamma = place("gamma");
+    ASSERT_TRUE(sway.command("workspace 2"));
+    EXPECT_TRUE(gone(onGamma)) << "still shown on another workspace";
+    ASSERT_TRUE(sway.command("workspace 1"));
+    EXPECT_TRUE(shows(place("gamma"))) << "did not come back with its workspace";
+    // sway has no minimising: the scratchpad is where a window goes out of sight.
+    ASSERT_TRUE(sway.command("[title=\"^gamma$\"] move scratchpad"));
+    EXPECT_TRUE(gone(onGamma)) << "still shown where the window was put away";
+
     kill(program.pid(), SIGTERM);
     int status = program.waitExit(5000);
     ASSERT_NE(status, -1) << "did not end on TERM";
