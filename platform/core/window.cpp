@@ -81,7 +81,11 @@ void releaseNative(Window* w) {
 namespace {
 std::string classKey(PCSZ name) {
     auto v = reinterpret_cast<uintptr_t>(name);
-    if (v <= 0xffffffffu && (v >> 16) == 0xffff) return "#" + std::to_string(v & 0xffff);
+    if (v <= 0xffffffffu && (v >> 16) == 0xffff) {
+        std::string key(1, '#');
+        key += std::to_string(v & 0xffff);
+        return key;
+    }
     return name;
 }
 
