@@ -8,6 +8,7 @@
 #   share/icons/hicolor/NxN/apps/         the icon
 #   share/metainfo/                       the AppStream description
 #   share/man/man6/perchkin.6.gz          the manual page
+#   share/lintian/overrides/perchkin      the language files are data, not documentation
 #   share/doc/perchkin/                   README, licence, copyright, changelog,
 #                                         the language files' format
 #
@@ -15,7 +16,11 @@
 # relative paths below, so an installed tree works wherever it is unpacked.
 # Tests, benchmarks and the build's tools are never installed.
 # A game's program: Debian keeps them in /usr/games, on every user's PATH.
-set(CMAKE_INSTALL_BINDIR games CACHE PATH "User executables (games)")
+# (A build folder made before this held GNUInstallDirs' "bin": that is moved
+# too; any other choice is kept.)
+if(NOT DEFINED CACHE{CMAKE_INSTALL_BINDIR} OR CMAKE_INSTALL_BINDIR STREQUAL "bin")
+    set(CMAKE_INSTALL_BINDIR games CACHE PATH "User executables (games)" FORCE)
+endif()
 include(GNUInstallDirs)
 
 set(PERCHKIN_RELEASE_DATE 2026-12-15)
@@ -78,6 +83,8 @@ foreach(size ${PERCHKIN_ICON_SIZES})
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${gen}/org.example.perchkin.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME perchkin)
 install(FILES ${gen}/perchkin.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 # No GNOME Shell extension for everybody: which variant a Shell runs depends
 # on its version, and the program carries both and writes the right one into

@@ -56,8 +56,11 @@ TEST_F(Package, HoldsTheInstalledProgramAndStartsUnpacked) {
           "/usr/share/doc/perchkin/README.md", "/usr/share/doc/perchkin/language-files.md"})
         EXPECT_TRUE(files.count(want)) << want << " missing from:\n" << list.out;
     // Documentation lives under share/doc, not among the data.
-    for (const std::string& f : files)
-        if (f.starts_with("/usr/share/perchkin/")) EXPECT_TRUE(f.ends_with(".txt") || f.ends_with("/")) << f;
+    for (const std::string& f : files) {
+        if (f.starts_with("/usr/share/perchkin/")) {
+            EXPECT_TRUE(f.ends_with(".txt") || f.ends_with("/")) << f;
+        }
+    }
     EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const std::string& f) {
         return f.starts_with("/usr/lib/") && f.ends_with("/perchkin/UCONV.so");
     })) << list.out;
