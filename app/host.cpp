@@ -30,7 +30,7 @@ void createHost(void) {
     WinSendMsg(hwndHost, WM_SETICON, MPFROMLONG(hptrIcon), 0);
 }
 
-static HWND createShape(HBITMAP hbm, HPS hps, ULONG id) {
+static HWND createShape(HBITMAP hbm, HPS hps, ULONG id, SHORT cyThrough) {
     BITMAPINFOHEADER2 bmp = {};
     bmp.cbFix = sizeof(BITMAPINFOHEADER2);
     GpiQueryBitmapInfoHeader(hbm, &bmp);
@@ -39,6 +39,7 @@ static HWND createShape(HBITMAP hbm, HPS hps, ULONG id) {
     shape.cy = SHORT(bmp.cy);
     shape.hpsMask = hps;
     shape.hpsDraw = hps;
+    shape.cyThrough = cyThrough;
     return WinCreateWindow(HWND_DESKTOP, "ShapeWin", "", 0, 0, 0, 0, 0, hwndHost, HWND_TOP, id,
                            &shape, NULL);
 }
@@ -46,8 +47,10 @@ static HWND createShape(HBITMAP hbm, HPS hps, ULONG id) {
 void createShapes(HAB hab) {
     if (!hwndHost || !framePS || !hpsBalloon) return;
     WinRegisterClass(hab, "ShapeWin", ShapeWinProc, 0, 4);
-    hwndCharacter = createShape(frameBitmap, framePS, 0);
-    hwndBalloon = createShape(hbmBalloon, hpsBalloon, 1);
+    // The legs hang over the window sat on: what lies there (its title bar,
+    // or its contents where the title bar is thinner) still gets the mouse.
+    hwndCharacter = createShape(frameBitmap, framePS, 0, PERCH_OVERLAP);
+    hwndBalloon = createShape(hbmBalloon, hpsBalloon, 1, 0);
 }
 
 BOOL createAll(HAB hab) {

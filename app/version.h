@@ -1,4 +1,5 @@
-// The program's version, shown in the About box.
+// The program's version, from the build: --version prints it and the About
+// box shows it in place of "{version}" in its title.
 #pragma once
 
 extern const char* const perchkinVersion;

@@ -1,18 +1,26 @@
 # What `cmake --install` puts where, and the Debian package built from it
 # (`cpack -G DEB` in a build folder; scripts/package.sh does it all).
 #
-#   bin/perchkin                          the program
+#   games/perchkin                        the program
 #   lib/perchkin/UCONV.so                 its conversion module (see below)
 #   share/perchkin/lang/                  the language files
 #   share/applications/perchkin.desktop   the menu entry
 #   share/icons/hicolor/NxN/apps/         the icon
 #   share/metainfo/                       the AppStream description
 #   share/man/man6/perchkin.6.gz          the manual page
-#   share/doc/perchkin/                   README, licence, copyright, changelog
+#   share/lintian/overrides/perchkin      the language files are data, not documentation
+#   share/doc/perchkin/                   README, licence, copyright, changelog,
+#                                         the language files' format
 #
 # The program finds its languages and module from its own folder, through the
 # relative paths below, so an installed tree works wherever it is unpacked.
 # Tests, benchmarks and the build's tools are never installed.
+# A game's program: Debian keeps them in /usr/games, on every user's PATH.
+# (A build folder made before this held GNUInstallDirs' "bin": that is moved
+# too; any other choice is kept.)
+if(NOT DEFINED CACHE{CMAKE_INSTALL_BINDIR} OR CMAKE_INSTALL_BINDIR STREQUAL "bin")
+    set(CMAKE_INSTALL_BINDIR games CACHE PATH "User executables (games)" FORCE)
+endif()
 include(GNUInstallDirs)
 
 set(PERCHKIN_RELEASE_DATE 2026-12-15)
@@ -67,7 +75,7 @@ if(TARGET uconv)
     install(TARGETS uconv LIBRARY DESTINATION ${PERCHKIN_MODULE_INSTALL_DIR})
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/lang/ DESTINATION ${PERCHKIN_DATA_INSTALL_DIR}/lang
-        FILES_MATCHING PATTERN "*.txt" PATTERN "README")
+        FILES_MATCHING PATTERN "*.txt")
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/perchkin.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size ${PERCHKIN_ICON_SIZES})
@@ -75,12 +83,14 @@ foreach(size ${PERCHKIN_ICON_SIZES})
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${gen}/org.example.perchkin.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME perchkin)
 install(FILES ${gen}/perchkin.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 # No GNOME Shell extension for everybody: which variant a Shell runs depends
 # on its version, and the program carries both and writes the right one into
 # the user's own extensions folder (desktop/README.md).
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${gen}/copyright
-              ${gen}/changelog.gz
+              ${gen}/changelog.gz ${CMAKE_SOURCE_DIR}/docs/language-files.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package: perchkin_<version>_<arch>.deb.
@@ -96,8 +106,8 @@ answers in a speech balloon, in any of several languages.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# A desktop toy, not a game: Debian keeps games in /usr/games.
-set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+# The menu lists it under Games and its manual is in section 6.
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://perchkin.example.org)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

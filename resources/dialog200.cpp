@@ -11,7 +11,7 @@ const FRAMECDATA kFrame = {sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_DLGBORDER, 0, 
 const ULONG kShown = WS_VISIBLE;
 
 const DLGTITEM kItems[] = {
-    {WC_FRAME, "Perchkin for OS/2 PM", WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, 0, 0, 290, 118,
+    {WC_FRAME, "Perchkin", WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, 0, 0, 290, 118,
      0, &kFrame},
     {WC_STATIC, PTR_ICON_TEXT, kShown | SS_ICON, 4, 94, 0, 0, ID_NONE, nullptr},
     {"OsUniText", "", kShown, 40, 24, 248, 92, IDC_ABOUT_TEXT, nullptr},

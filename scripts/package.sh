@@ -10,8 +10,13 @@ scripts/deps.sh package
 out=$(realpath -m "${1:-out}")
 build=build/package
 eval "$(dpkg-buildflags --export=sh)"
+# CMake reads CXXFLAGS and LDFLAGS only when a build folder is first made, and
+# CPPFLAGS (where _FORTIFY_SOURCE is) never: all of them are given here.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPERCHKIN_TESTS=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+    -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_C_FLAGS="$CPPFLAGS $CFLAGS" -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" \
+    -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 mkdir -p "$out"
 (cd "$build" && cpack -G DEB -B "$out/.cpack" >/dev/null)

@@ -9,6 +9,17 @@ const char* const UNI_TEXT_CLASS = "OsUniText";
 
 namespace {
 
+HWND buddyOf(HWND hwnd) {
+    ULONG idBuddy = WinQueryWindowULong(hwnd, QWL_UNI_BUDDY);
+    return idBuddy ? WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), idBuddy) : NULLHANDLE;
+}
+
+// A label names its buddy control, so it reads as disabled when either is.
+BOOL labelDisabled(HWND hwnd) {
+    HWND hwndBuddy = buddyOf(hwnd);
+    return !WinIsWindowEnabled(hwnd) || (hwndBuddy && !WinIsWindowEnabled(hwndBuddy));
+}
+
 void paintLabel(HWND hwnd) {
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     if (!hps) return;
@@ -20,15 +31,13 @@ void paintLabel(HWND hwnd) {
         LONG len = 0;
         const char* text = langText(static_cast<StringId>(textId - 1), &len);
         uniTextDraw(hps, &rcl, text, len, WinQueryWindowULong(hwnd, QWL_UNI_CENTER) != 0,
-                    !WinIsWindowEnabled(hwnd));
+                    labelDisabled(hwnd));
     }
     WinEndPaint(hps);
 }
 
 void clickBuddy(HWND hwnd) {
-    ULONG idBuddy = WinQueryWindowULong(hwnd, QWL_UNI_BUDDY);
-    if (!idBuddy) return;
-    HWND hwndBuddy = WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), idBuddy);
+    HWND hwndBuddy = buddyOf(hwnd);
     if (hwndBuddy && WinIsWindowEnabled(hwndBuddy))
         WinSendMsg(hwndBuddy, BM_CLICK, MPFROMSHORT(1), 0);
 }

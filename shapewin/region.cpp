@@ -11,7 +11,7 @@ LONG ShpOpenRegion(PSHAPEINFO pShape) {
     if (pShape->cRegion == 0 || pShape->aRegion == NULL) return -1;
     if (!fRegionClass) {
         WinRegisterClass(WinQueryAnchorBlock(pShape->hwnd), "ShapeWinRegion", ShapeWinRegionProc,
-                         CS_CLIPSIBLINGS | CS_PARENTCLIP | CS_SYNCPAINT, 4);
+                         CS_CLIPSIBLINGS | CS_PARENTCLIP | CS_SYNCPAINT | CS_HITTEST, 4);
         fRegionClass = TRUE;
     }
     for (ULONG i = 0; i < pShape->cRegion; ++i) {
@@ -92,6 +92,11 @@ MRESULT EXPENTRY ShapeWinRegionProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
     case WM_CREATE:
         WinSetWindowPtr(hwnd, 0, mp1);
         return 0;
+    case WM_HITTEST: {
+        // Pieces never straddle the line, so the whole piece answers alike.
+        LONG y = pRegion ? pRegion->rcl.yBottom + SHORT(SHORT2FROMMP(mp1)) : 0;
+        return MRFROMSHORT(pRegion && y < pRegion->pShape->cyThrough ? HT_TRANSPARENT : HT_NORMAL);
+    }
     case WM_PAINT: {
         HPS hps = WinBeginPaint(hwnd, NULLHANDLE, NULL);
         if (pRegion) ShpDrawRegion(hps, pRegion);

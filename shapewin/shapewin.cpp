@@ -55,22 +55,40 @@ static BOOL MakeRect(PSHAPEINFO pShape, HAB hab, SCRATCH* s) {
     return TRUE;
 }
 
+// Whether a rectangle reaches both below and above the line under which the
+// mouse passes through: it is cut in two there, so that each piece either
+// takes the mouse or lets it through.
+static BOOL CrossesLine(const RECTL* prcl, LONG yLine) {
+    return prcl->yBottom < yLine && prcl->yTop > yLine;
+}
+
 LONG ShpMakeRegion(PSHAPEINFO pShape) {
     HAB hab = WinQueryAnchorBlock(pShape->hwnd);
     SCRATCH s = {};
     if (MakeRect(pShape, hab, &s)) {
         PSPANTAB tab = parseMask(s.hps, &s.bmp);
         if (tab) {
+            const LONG yLine = pShape->cyThrough;
+            ULONG cRegion = tab->cRect;
+            for (ULONG i = 0; i < tab->cRect; ++i)
+                if (CrossesLine(&tab->arcl[i], yLine)) ++cRegion;
             PSHAPEREGION a =
-                tab->cRect ? static_cast<PSHAPEREGION>(std::calloc(tab->cRect, sizeof(SHAPEREGION)))
-                           : NULL;
+                cRegion ? static_cast<PSHAPEREGION>(std::calloc(cRegion, sizeof(SHAPEREGION)))
+                        : NULL;
             if (a) {
+                ULONG n = 0;
                 for (ULONG i = 0; i < tab->cRect; ++i) {
-                    a[i].pShape = pShape;
-                    a[i].hwnd = NULLHANDLE;
-                    a[i].rcl = tab->arcl[i];
+                    RECTL rcl = tab->arcl[i];
+                    if (CrossesLine(&rcl, yLine)) {
+                        a[n].pShape = pShape;
+                        a[n].rcl = rcl;
+                        a[n++].rcl.yTop = yLine; // the part below the line
+                        rcl.yBottom = yLine;
+                    }
+                    a[n].pShape = pShape;
+                    a[n++].rcl = rcl;
                 }
-                pShape->cRegion = tab->cRect;
+                pShape->cRegion = cRegion;
                 pShape->aRegion = a;
             }
             freeSpan(tab);
@@ -91,6 +109,7 @@ PSHAPEINFO ShpCreate(HWND hwnd, PCREATESTRUCT pcs, PSHAPEWIN pRecord) {
     pShape->y = pcs->y;
     pShape->cx = pRecord->cx;
     pShape->cy = pRecord->cy;
+    pShape->cyThrough = pRecord->cyThrough;
     pShape->hps = pRecord->hpsDraw;
     ShpMakeRegion(pShape);
     ShpOpenRegion(pShape);

@@ -1,7 +1,8 @@
 // A window that shows a picture without its background: one small window per
 // opaque rectangle of the picture, moved, shown and refreshed as one. The
 // creator talks only to the "ShapeWin" window; mouse input on any piece
-// reaches the creator's owner window.
+// reaches the creator's owner window, except on the pieces of the bottom rows
+// the creator asks to let the mouse through to the windows under them.
 #pragma once
 
 #include <pm/gpi.h>
@@ -17,6 +18,7 @@ typedef struct _SHAPEWIN {
     SHORT cy;    // picture height
     HPS hpsMask; // must be set; the program passes hpsDraw here too
     HPS hpsDraw; // memory PS with the picture; stays valid while the window lives
+    SHORT cyThrough; // rows at the picture's bottom that let the mouse through; 0 for none
 } SHAPEWIN, *PSHAPEWIN;
 
 struct _SHAPEINFO;
@@ -35,6 +37,7 @@ typedef struct _SHAPEINFO {
     HWND hwndOwner;  // receives the forwarded mouse messages
     LONG x, y;       // position in the parent, from the last SWP_MOVE
     SHORT cx, cy;    // picture size
+    SHORT cyThrough; // rows at the bottom whose pieces let the mouse through
     HPS hps;         // the picture (hpsDraw)
     ULONG cRegion;
     PSHAPEREGION aRegion;

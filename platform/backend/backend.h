@@ -101,6 +101,13 @@ class Backend {
                                   NativeId picture) = 0;
     virtual void destroyWindow(NativeId id) = 0;
     virtual void setTitle(NativeId id, const std::string& title) = 0;
+    // Whether the mouse passes through one of our windows to whatever lies
+    // under it, another application's window included: presses, releases and
+    // motion over it are not ours. A new window takes the mouse.
+    virtual void setMouseThrough(NativeId id, bool through) {
+        (void)id;
+        (void)through;
+    }
     // One transaction: every change of geometry, visibility and stacking of a
     // WinSetWindowPos or WinSetMultWindowPos call. Never called with nothing.
     virtual void applyBatch(const std::vector<WindowConfig>& changes) = 0;

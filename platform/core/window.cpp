@@ -81,7 +81,11 @@ void releaseNative(Window* w) {
 namespace {
 std::string classKey(PCSZ name) {
     auto v = reinterpret_cast<uintptr_t>(name);
-    if (v <= 0xffffffffu && (v >> 16) == 0xffff) return "#" + std::to_string(v & 0xffff);
+    if (v <= 0xffffffffu && (v >> 16) == 0xffff) {
+        std::string key(1, '#');
+        key += std::to_string(v & 0xffff);
+        return key;
+    }
     return name;
 }
 
@@ -165,6 +169,16 @@ extern "C" BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ name, PFNWP proc, ULONG 
     return TRUE;
 }
 
+// The display has to know before the pointer comes which of our windows let
+// the mouse through, so a top-level window of a CS_HITTEST class is asked once,
+// when it is made, at its centre: HT_TRANSPARENT there makes the whole window
+// transparent to the mouse, and presses over it go to the window under it.
+static void askMouseThrough(Window* w) {
+    MRESULT hit = sendMessage(w, WM_HITTEST, MPFROM2SHORT(SHORT(w->cx / 2), SHORT(w->cy / 2)), 0);
+    if (SHORT(SHORT1FROMMR(hit)) == HT_TRANSPARENT && (w = peekWindow(w->hwnd)))
+        core()->backend->setMouseThrough(w->native, true);
+}
+
 extern "C" HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName,
                                          ULONG flStyle, LONG x, LONG y, LONG cx, LONG cy,
                                          HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
@@ -244,6 +258,7 @@ extern "C" HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ ps
     }
     w->created = true;
     if (w->cx || w->cy) sendMessage(w, WM_SIZE, MPFROM2SHORT(0, 0), MPFROM2SHORT(w->cx, w->cy));
+    if ((w = peekWindow(hwnd)) && w->native && (cls->style & CS_HITTEST)) askMouseThrough(w);
     if ((flStyle & WS_VISIBLE) && peekWindow(hwnd)) WinShowWindow(hwnd, TRUE);
     return peekWindow(hwnd) ? hwnd : NULLHANDLE;
 }

@@ -73,11 +73,9 @@ LONG ceil64(FT_Pos v) {
 
 void forgetGlyphs(const std::vector<FontFile*>& of) {
     if (of.empty()) return;
-    auto& cache = glyphCache();
-    std::map<GlyphKey, Glyph> kept;
-    for (auto& [key, g] : cache)
-        if (std::find(of.begin(), of.end(), std::get<0>(key)) == of.end()) kept.emplace(key, std::move(g));
-    cache.swap(kept);
+    std::erase_if(glyphCache(), [&](const auto& entry) {
+        return std::find(of.begin(), of.end(), std::get<0>(entry.first)) != of.end();
+    });
 }
 
 TextLayout layoutText(const FontSpec& spec, const std::u32string& text) {

@@ -2,12 +2,14 @@
 // host's commands and worked with the mouse and the keyboard.
 #include "session.h"
 
+#include "app/version.h"
 #include "settings/dialogs.h"
 #include "l10n/langchoice.h"
 #include "settings/profile.h"
 
 #include <pm/dlg.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -283,11 +285,76 @@ TEST_F(DialogSession, LabelsClickTheirBoxesAndCancelOrEscChangeNothing) {
     EXPECT_FALSE(profileExists());
 }
 
+// The "use sounds" box cannot be changed: it and its label are drawn grey,
+// where "show messages" and its label are dark, and neither the keyboard nor
+// the mouse gives either of them the focus.
+TEST_F(DialogSession, TheDisabledSoundsBoxAndItsLabelAreGreyAndTakeNoFocus) {
+    // The darkest channel of any pixel the control drew.
+    auto darkest = [](HWND hwnd) {
+        RECTL r{};
+        WinQueryWindowRect(hwnd, &r);
+        WinMapWindowPoints(hwnd, HWND_DESKTOP, reinterpret_cast<PPOINTL>(&r), 2);
+        ULONG least = 0xFF;
+        for (LONG y = r.yBottom; y < r.yTop; ++y)
+            for (LONG x = r.xLeft; x < r.xRight; ++x) {
+                ULONG p = vdQueryPixel(x, y);
+                least = std::min({least, p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF});
+            }
+        return least;
+    };
+    struct {
+        ULONG msgLabel = 0, sndLabel = 0, msgBox = 0, sndBox = 0;
+        std::vector<USHORT> focused;
+        USHORT focusAfterClicks = 0, sndAfterClicks = 9;
+    } seen;
+    auto focusId = [] { return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID); };
+    at(1000, [] { WinPostMsg(hwndHost, WM_COMMAND, MPFROMSHORT(IDM_OPTIONS), 0); });
+    at(1100, [&] {
+        seen.msgLabel = darkest(control(IDC_MSG_LABEL));
+        seen.sndLabel = darkest(control(IDC_SND_LABEL));
+        seen.msgBox = darkest(control(IDC_USE_MSG));
+        seen.sndBox = darkest(control(IDC_USE_SND));
+    });
+    // Round the dialog with Tab, where the focus is before each press.
+    for (int i = 0; i < 8; ++i)
+        at(1101 + 2 * i, [&] {
+            seen.focused.push_back(focusId());
+            vdKey(KC_VIRTUALKEY, 0, VK_TAB);
+        });
+    at(1150, [&] {
+        WinSetFocus(HWND_DESKTOP, control(IDC_USE_MSG));
+        click(IDC_USE_SND);
+        click(IDC_SND_LABEL);
+    });
+    at(1200, [&] {
+        seen.focusAfterClicks = focusId();
+        seen.sndAfterClicks = checked(IDC_USE_SND);
+        vdKey(KC_VIRTUALKEY, 0, VK_ESC);
+    });
+    EXPECT_EQ(run(1300), EXIT_NORMAL);
+    EXPECT_LT(seen.msgLabel, 0x40u) << "the enabled label is dark";
+    EXPECT_GE(seen.sndLabel, 0x60u) << "the disabled label is drawn like an enabled one";
+    EXPECT_LT(seen.sndLabel, 0xD0u) << "the disabled label is not drawn at all";
+    EXPECT_LT(seen.msgBox, 0x40u);
+    EXPECT_GE(seen.sndBox, 0x60u) << "the disabled box is drawn like an enabled one";
+    EXPECT_EQ(seen.focused.size(), 8u);
+    for (USHORT id : seen.focused) {
+        EXPECT_NE(id, IDC_USE_SND);
+        EXPECT_NE(id, IDC_SND_LABEL);
+    }
+    EXPECT_EQ(seen.focusAfterClicks, IDC_USE_MSG);
+    EXPECT_EQ(seen.sndAfterClicks, 0);
+}
+
 TEST_F(DialogSession, AboutOpensAndClosesWithOk) {
     bool open = false;
+    std::string title;
     at(1000, [] { WinPostMsg(hwndHost, WM_COMMAND, MPFROMSHORT(IDM_ABOUT), 0); });
     at(1100, [&] {
         open = control(IDC_ABOUT_TEXT) != NULLHANDLE;
+        char buf[128] = "";
+        WinQueryWindowText(dialog(), sizeof buf, buf);
+        title = buf;
         click(DID_OK);
     });
     bool closed = false;
@@ -295,6 +362,8 @@ TEST_F(DialogSession, AboutOpensAndClosesWithOk) {
     EXPECT_EQ(run(1300), EXIT_NORMAL);
     EXPECT_TRUE(open);
     EXPECT_TRUE(closed);
+    // The version --version prints, in place of the language's "{version}".
+    EXPECT_EQ(title, std::string("Perchkin for X11, Version ") + perchkinVersion);
 }
 
 // A save that cannot be made (a folder holds the profile's name): a box over

@@ -237,7 +237,7 @@ TEST_F(ProgramDialog, OptionsAndAboutWorkByMouseWhereTheirControlsAreDrawn) {
     EXPECT_EQ(profileLong("POS_RATIO"), 20);
 
     // About is 290 x 118 units, its OK at (110, 4) 70 x 14.
-    Window about = openDialog(place, {"Down", "Down", "Return"}, langValue("en.txt", "ABOUT_TITLE"));
+    Window about = openDialog(place, {"Down", "Down", "Return"}, aboutTitle());
     ASSERT_TRUE(about);
     clickAt(unitCentre(geometryOf(about), 290, 118, 110, 4, 70, 14));
     EXPECT_TRUE(clientGone(about)) << "About's OK did not take the click";
@@ -337,7 +337,7 @@ TEST_F(ProgramDialog, AboutClosesWithEnterOrEsc) {
     Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
     auto place = startPerched(a);
-    const std::string title = langValue("en.txt", "ABOUT_TITLE");
+    const std::string title = aboutTitle();
     for (const char* key : {"Return", "Escape"}) {
         SCOPED_TRACE(key);
         Window dlg = openDialog(place, {"Down", "Down", "Return"}, title);

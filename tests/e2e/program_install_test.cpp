@@ -20,8 +20,8 @@ class Installed : public xtest::InstalledTest {};
 TEST_F(Installed, RunsFromTheXdgPlacesAndLeavesItsTreeAlone) {
     fs::path root = dir / "root";
     ASSERT_TRUE(installInto(root));
-    const std::string exe = (root / "usr/bin/perchkin").string();
-    for (const char* want : {"usr/bin/perchkin", "usr/share/perchkin/lang/en.txt", "usr/share/perchkin/lang/ja.txt",
+    const std::string exe = (root / "usr/games/perchkin").string();
+    for (const char* want : {"usr/games/perchkin", "usr/share/perchkin/lang/en.txt", "usr/share/perchkin/lang/ja.txt",
                              "usr/share/applications/perchkin.desktop", "usr/share/icons/hicolor/48x48/apps/perchkin.png",
                              "usr/share/metainfo/org.example.perchkin.metainfo.xml", "usr/share/man/man6/perchkin.6.gz",
                              "usr/share/doc/perchkin/README.md", "usr/share/doc/perchkin/copyright"})

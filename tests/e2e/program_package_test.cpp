@@ -49,12 +49,18 @@ TEST_F(Package, HoldsTheInstalledProgramAndStartsUnpacked) {
         if (at != std::string::npos) files.insert(line.substr(at + 2));
     }
     for (const char* want :
-         {"/usr/bin/perchkin", "/usr/share/perchkin/lang/en.txt", "/usr/share/perchkin/lang/zh_TW.txt",
+         {"/usr/games/perchkin", "/usr/share/perchkin/lang/en.txt", "/usr/share/perchkin/lang/zh_TW.txt",
           "/usr/share/applications/perchkin.desktop", "/usr/share/icons/hicolor/32x32/apps/perchkin.png",
           "/usr/share/icons/hicolor/256x256/apps/perchkin.png", "/usr/share/metainfo/org.example.perchkin.metainfo.xml",
           "/usr/share/man/man6/perchkin.6.gz", "/usr/share/doc/perchkin/copyright", "/usr/share/doc/perchkin/changelog.gz",
-          "/usr/share/doc/perchkin/README.md"})
+          "/usr/share/doc/perchkin/README.md", "/usr/share/doc/perchkin/language-files.md"})
         EXPECT_TRUE(files.count(want)) << want << " missing from:\n" << list.out;
+    // Documentation lives under share/doc, not among the data.
+    for (const std::string& f : files) {
+        if (f.starts_with("/usr/share/perchkin/")) {
+            EXPECT_TRUE(f.ends_with(".txt") || f.ends_with("/")) << f;
+        }
+    }
     EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const std::string& f) {
         return f.starts_with("/usr/lib/") && f.ends_with("/perchkin/UCONV.so");
     })) << list.out;
@@ -68,20 +74,30 @@ TEST_F(Package, HoldsTheInstalledProgramAndStartsUnpacked) {
     for (const char* lib : {"libc6", "libx11-6", "libfreetype6", "libfontconfig1"})
         EXPECT_NE(depends.find(lib), std::string::npos) << lib << " not in " << depends;
     EXPECT_NE(field(deb, "Recommends").find("fonts-dejavu-core"), std::string::npos);
+    // A game, as the menu entry and the manual's section say.
+    EXPECT_EQ(field(deb, "Section"), "games\n");
 
-    // Lintian, when it is there (its verdict on a sanitized build says nothing new).
+    // Lintian, when it is there (its verdict on a sanitized build says nothing
+    // new): no error, and even in its pedantic run nothing of what Debian asks
+    // of a hardened, stripped, well-filed package.
     if (have("lintian") && !PERCHKIN_SANITIZED) {
-        Ran lint = runToEnd({"lintian", {"--no-tag-display-limit", deb.string()}}, 240000);
+        Ran lint = runToEnd({"lintian", {"--no-tag-display-limit", "--pedantic", "--display-info", deb.string()}},
+                            240000);
         std::istringstream tags(lint.out);
-        for (std::string line; std::getline(tags, line);)
+        for (std::string line; std::getline(tags, line);) {
             EXPECT_FALSE(line.starts_with("E: ")) << line;
+            for (const char* tag : {"hardening-", "binary-has-unneeded-section",
+                                    "package-contains-documentation-outside-usr-share-doc",
+                                    "package-section-games-but"})
+                EXPECT_EQ(line.find(tag), std::string::npos) << line;
+        }
     }
 
     // Unpacked anywhere, it runs as installed: languages from its tree,
     // the profile in the user's XDG folder.
     fs::path root = dir / "unpacked";
     ASSERT_EQ(runToEnd({"dpkg-deb", {"-x", deb.string(), root.string()}}).code, 0);
-    const std::string exe = (root / "usr/bin/perchkin").string();
+    const std::string exe = (root / "usr/games/perchkin").string();
     Ran help = runToEnd({exe, {"--help"}, userEnv(), true});
     EXPECT_NE(help.out.find("  ja      Japanese"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("Settings: " + userProfile().string() + "\n"), std::string::npos) << help.out;

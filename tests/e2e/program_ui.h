@@ -155,6 +155,13 @@ class ProgramUiTest : public ProgramTest {
             if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
         return {};
     }
+    // About's title as the program shows it: the build's version in place of "{version}".
+    std::string aboutTitle(const std::string& file = "en.txt") {
+        std::string title = langValue(file, "ABOUT_TITLE");
+        size_t at = title.find("{version}");
+        if (at != std::string::npos) title.replace(at, 9, PERCHKIN_VERSION_TEXT);
+        return title;
+    }
     // The screen point at the middle of a control given in dialog units, in
     // a dialog `unitsW` by `unitsH` units large that shows as `dlg`.
     std::pair<int, int> unitCentre(const XWin& dlg, int unitsW, int unitsH, int x, int y, int cx, int cy) {

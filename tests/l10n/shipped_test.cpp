@@ -64,4 +64,38 @@ TEST(ShippedLanguages, EnglishFileSaysWhatTheBuiltInTextsSay) {
     langFreeEntries(&e, 1);
 }
 
+// About names the program as it is: its platform, the build's version (put
+// in for "{version}"), and on the text's second line who drew its pictures,
+// with no placeholder address anywhere.
+TEST(ShippedLanguages, AboutNamesThePlatformTheVersionAndTheArtworksAuthor) {
+    for (const char* name : shipped) {
+        SCOPED_TRACE(name);
+        LangEntry e{};
+        std::strcpy(e.name, name);
+        std::strcpy(e.path, langPath(name).c_str());
+        ASSERT_TRUE(langParseFile(&e));
+        LONG len = 0;
+        const char* v = langEntryValue(&e, "ABOUT_TITLE", &len);
+        ASSERT_NE(v, nullptr);
+        std::string title(v, size_t(len));
+        v = langEntryValue(&e, "ABOUT_TEXT", &len);
+        ASSERT_NE(v, nullptr);
+        std::string text(v, size_t(len));
+        langFreeEntries(&e, 1);
+
+        EXPECT_EQ(title.rfind("Perchkin ", 0), 0u) << title;
+        EXPECT_NE(title.find("X11"), std::string::npos) << title;
+        EXPECT_NE(title.find("{version}"), std::string::npos) << title;
+        EXPECT_EQ(title.find("OS/2"), std::string::npos) << title;
+        EXPECT_EQ(title.find("1.08"), std::string::npos) << title;
+        size_t feed = text.find('\n');
+        ASSERT_NE(feed, std::string::npos) << text;
+        std::string second = text.substr(feed + 1);
+        EXPECT_EQ(second.find('\n'), std::string::npos) << "two lines: " << text;
+        EXPECT_NE(second.find("Perchkin"), std::string::npos) << second;
+        for (const char* placeholder : {"://", "example", "www."})
+            EXPECT_EQ(text.find(placeholder), std::string::npos) << text;
+    }
+}
+
 } // namespace

@@ -74,7 +74,7 @@ TEST_F(StringTable, BuiltInTextsWithoutLanguages) {
     EXPECT_STREQ(langText(STR_MENU_OPTION, nullptr), "~Options...");
     EXPECT_STREQ(langTextCp(STR_ERR_BITMAPS), "failed to load Bitmaps");
     EXPECT_EQ(text(STR_ABOUT_TEXT),
-              "Original character by Quillon\n  https://perchkin.example.org");
+              "Original character by Quillon\n  Artwork by the Perchkin developers");
     EXPECT_EQ(text(STR_B_FUNI2), std::string(6, '.'));
     EXPECT_EQ(text(STR_B_FUNI3), std::string(7, '.'));
     EXPECT_EQ(text(STR_B_FUNI4), std::string(8, '.'));

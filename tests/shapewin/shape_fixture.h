@@ -112,8 +112,8 @@ class ShapeFixture : public ::testing::Test {
         pic.release();
     }
 
-    HWND makeShape(HPS hps, LONG cx, LONG cy, ULONG id = 0) {
-        SHAPEWIN rec{SHORT(cx), SHORT(cy), hps, hps};
+    HWND makeShape(HPS hps, LONG cx, LONG cy, ULONG id = 0, SHORT cyThrough = 0) {
+        SHAPEWIN rec{SHORT(cx), SHORT(cy), hps, hps, cyThrough};
         return WinCreateWindow(HWND_DESKTOP, "ShapeWin", "", 0, 0, 0, 0, 0, hwndOwner, HWND_TOP, id,
                                &rec, nullptr);
     }

@@ -161,6 +161,61 @@ TEST_F(ShapeWindow, APressOnAPieceArrivesAtTheOwnerInThePieceCoordinates) {
         }
 }
 
+// The bottom rows let the mouse through (the character's legs over the window
+// it sits on): a block that reaches across the line is cut there, the part
+// below passes presses and motion to the window under it, the part above and
+// the blocks wholly above take them as before.
+TEST_F(ShapeFixture, PiecesBelowTheLineLetTheMouseThroughToTheWindowUnderThem) {
+    // Left block across the line at row 5, right block wholly above it, a
+    // third wholly below.
+    pic.make(20, 10, {{{2, 2, 6, 8}, 0xFF0000}, {{10, 6, 16, 9}, 0x0000FF}, {{10, 0, 16, 3}, 0x00FF00}});
+    HWND shape = makeShape(pic.hps, 20, 10, 0, 5);
+    ASSERT_NE(shape, NULLHANDLE);
+    std::vector<std::pair<RECTL, bool>> pieces; // rectangle, lets the mouse through
+    PSHAPEINFO p = info(shape);
+    for (ULONG i = 0; i < p->cRegion; ++i) {
+        MRESULT hit = WinSendMsg(p->aRegion[i].hwnd, WM_HITTEST, MPFROM2SHORT(0, 0), 0);
+        pieces.push_back({p->aRegion[i].rcl, SHORT(SHORT1FROMMR(hit)) == HT_TRANSPARENT});
+    }
+    auto has = [&](RECTL r, bool through) {
+        for (auto& [rcl, t] : pieces)
+            if (rcl.xLeft == r.xLeft && rcl.yBottom == r.yBottom && rcl.xRight == r.xRight &&
+                rcl.yTop == r.yTop && t == through)
+                return true;
+        return false;
+    };
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_TRUE(has({2, 2, 6, 5}, true));
+    EXPECT_TRUE(has({2, 5, 6, 8}, false));
+    EXPECT_TRUE(has({10, 6, 16, 9}, false));
+    EXPECT_TRUE(has({10, 0, 16, 3}, true));
+
+    ULONG below = vdCreateForeign("below", 90, 190, 100, 100);
+    ASSERT_TRUE(WinSetWindowPos(shape, HWND_TOP, 100, 200, 0, 0, SWP_MOVE | SWP_SHOW | SWP_ZORDER));
+    EXPECT_EQ(vdQueryPixel(103, 203), 0xFF0000u) << "drawn as before";
+    EXPECT_EQ(vdQueryPixel(112, 201), 0x00FF00u);
+    struct Case {
+        LONG x, y;
+        bool reaches; // the owner hears of the press
+    } cases[] = {{103, 203, false}, {112, 201, false}, {103, 206, true}, {112, 207, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        ownerLog().clear();
+        vdMovePointer(c.x, c.y);
+        vdPressButton(1);
+        vdReleaseButton(1);
+        vdRunUntilIdle();
+        bool pressed = false, moved = false;
+        for (const Received& r : ownerLog()) {
+            pressed |= r.msg == WM_BUTTON1DOWN;
+            moved |= r.msg == WM_MOUSEMOVE;
+        }
+        EXPECT_EQ(pressed, c.reaches);
+        EXPECT_EQ(moved, c.reaches);
+    }
+    vdDestroyForeign(below);
+}
+
 TEST_F(ShapeWindow, DestroyingTheShapeWindowDestroysItsPieces) {
     HWND a = piece(0), b = piece(1);
     ASSERT_TRUE(WinDestroyWindow(shape));
@@ -193,11 +248,11 @@ TEST_F(ShapeFixture, CreationFailsWithoutARecordOrWithoutAPicture) {
     EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "ShapeWin", "", 0, 0, 0, 0, 0, hwndOwner, HWND_TOP, 0,
                               nullptr, nullptr),
               NULLHANDLE);
-    SHAPEWIN noMask{20, 10, NULLHANDLE, pic.hps};
+    SHAPEWIN noMask{20, 10, NULLHANDLE, pic.hps, 0};
     EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "ShapeWin", "", 0, 0, 0, 0, 0, hwndOwner, HWND_TOP, 0,
                               &noMask, nullptr),
               NULLHANDLE);
-    SHAPEWIN noDraw{20, 10, pic.hps, NULLHANDLE};
+    SHAPEWIN noDraw{20, 10, pic.hps, NULLHANDLE, 0};
     EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "ShapeWin", "", 0, 0, 0, 0, 0, hwndOwner, HWND_TOP, 0,
                               &noDraw, nullptr),
               NULLHANDLE);

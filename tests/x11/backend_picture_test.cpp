@@ -17,6 +17,7 @@ constexpr LONG kColour[] = {CLR_RED, CLR_GREEN, CLR_BLUE};
 constexpr unsigned long kRgb[] = {0xFF0000, 0x00FF00, 0x0000FF};
 std::vector<HWND> pieces;
 ULONG pieceClicked = 0;
+int throughPiece = -1; // the piece that lets the mouse through, if any
 
 MRESULT EXPENTRY pieceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_PAINT) {
@@ -28,6 +29,9 @@ MRESULT EXPENTRY pieceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     }
     if (msg == WM_BUTTON1DOWN) pieceClicked = WinQueryWindowUShort(hwnd, QWS_ID) + 1;
+    if (msg == WM_HITTEST)
+        return MRFROMSHORT(WinQueryWindowUShort(hwnd, QWS_ID) == throughPiece ? HT_TRANSPARENT
+                                                                               : HT_NORMAL);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -53,7 +57,7 @@ class X11Picture : public X11Backend {
         X11Backend::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         pieces.clear();
-        ASSERT_TRUE(WinRegisterClass(hab, "Piece", pieceProc, CS_SYNCPAINT, 4));
+        ASSERT_TRUE(WinRegisterClass(hab, "Piece", pieceProc, CS_SYNCPAINT | CS_HITTEST, 4));
         ASSERT_TRUE(WinRegisterClass(hab, "Maker", makerProc, 0, 0));
         owner = WinCreateWindow(HWND_DESKTOP, "Pump", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
         maker = WinCreateWindow(HWND_DESKTOP, "Maker", "", 0, 0, 0, 0, 0, owner, HWND_TOP, 0, nullptr, nullptr);
@@ -70,11 +74,11 @@ class X11Picture : public X11Backend {
     }
     // The mapped unmanaged windows on the root that meet the area where the
     // pieces go (the window manager keeps small windows of its own elsewhere).
-    std::vector<Window> shown() {
+    std::vector<Window> shown(Window term = termA) {
         std::vector<Window> out;
         Window r, parent, *kids = nullptr;
         unsigned n = 0;
-        XDesktop::Rect f = desk->frameOf(termA);
+        XDesktop::Rect f = desk->frameOf(term);
         int left = int(f.x), top = desk->height - int(f.y + f.cy) - 40;
         XQueryTree(desk->dpy, DefaultRootWindow(desk->dpy), &r, &parent, &kids, &n);
         for (unsigned i = 0; i < n; ++i) {
@@ -89,9 +93,9 @@ class X11Picture : public X11Backend {
     }
     // How many pixels the window's shape lets through (the server keeps the
     // shape as bands of its own making).
-    long shapeArea(Window w) {
+    long shapeArea(Window w, int kind = ShapeBounding) {
         int count = 0, ordering = 0;
-        XRectangle* rects = XShapeGetRectangles(desk->dpy, w, ShapeBounding, &count, &ordering);
+        XRectangle* rects = XShapeGetRectangles(desk->dpy, w, kind, &count, &ordering);
         long area = 0;
         for (int i = 0; i < count; ++i) area += long(rects[i].width) * rects[i].height;
         if (rects) XFree(rects);
@@ -185,6 +189,47 @@ TEST_F(X11Picture, HidingAPieceReshapesAndHidingAllUnmaps) {
     EXPECT_TRUE(pumpUntil([&] { return shown().empty(); }));
     WinDestroyWindow(maker);
     EXPECT_TRUE(pumpUntil([&] { return shown().empty(); }));
+}
+
+// The middle piece answers HT_TRANSPARENT, as the character's legs do: it is
+// drawn, but left out of the input shape, so the window under it gets the
+// press.
+class X11PictureMouseThrough : public X11Picture {
+  protected:
+    void SetUp() override {
+        throughPiece = 1;
+        X11Picture::SetUp();
+    }
+    void TearDown() override {
+        throughPiece = -1;
+        X11Picture::TearDown();
+    }
+};
+
+TEST_F(X11PictureMouseThrough, LeavesThePieceOutOfTheInputShapeAndTheWindowBelowGetsThePress) {
+    // Over beta, while alpha is the active window.
+    XDesktop::Rect f = desk->frameOf(termB);
+    LONG x = LONG(f.x + 40), y = LONG(f.y + f.cy - 80);
+    place(x, y);
+    ASSERT_TRUE(pumpUntil([&] { return desk->pixel(int(x + 32), int(y + 2)) == kRgb[1]; }))
+        << "the piece is drawn";
+    std::vector<Window> ours = shown(termB);
+    ASSERT_EQ(ours.size(), 1u);
+    EXPECT_EQ(shapeArea(ours[0]), 20 * 30 + 20 * 10 + 10 * 10);
+    EXPECT_EQ(shapeArea(ours[0], ShapeInput), 20 * 30 + 10 * 10) << "input shape without piece 1";
+    ASSERT_TRUE(desk->activate(termA));
+    pieceClicked = 0;
+    desk->run({"xdotool", "mousemove", std::to_string(x + 35), std::to_string(desk->height - 1 - (y + 3)),
+               "click", "1"});
+    EXPECT_TRUE(pumpUntil([&] { return desk->activeClient() == termB; }))
+        << "the press went to the terminal under the piece";
+    EXPECT_EQ(pieceClicked, 0u);
+    // The other pieces still take the mouse, and a move keeps the input shape.
+    place(x + 10, y);
+    desk->run({"xdotool", "mousemove", std::to_string(x + 10 + 3), std::to_string(desk->height - 1 - (y + 3)),
+               "click", "1"});
+    EXPECT_TRUE(pumpUntil([&] { return pieceClicked == 1u; }));
+    EXPECT_EQ(shapeArea(ours[0], ShapeInput), 20 * 30 + 10 * 10);
 }
 
 } // namespace

@@ -71,6 +71,9 @@ class ScaledBackend : public Backend {
         return device_->createWindow(kind, title, picture);
     }
     void destroyWindow(NativeId id) override { device_->destroyWindow(id); }
+    void setMouseThrough(NativeId id, bool through) override {
+        device_->setMouseThrough(id, through);
+    }
     void setTitle(NativeId id, const std::string& title) override {
         device_->setTitle(id, title);
     }

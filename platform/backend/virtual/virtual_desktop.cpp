@@ -52,6 +52,11 @@ void VirtualDesktop::setTitle(NativeId id, const std::string& title) {
     if (Win* w = window(id)) w->title = title;
 }
 
+void VirtualDesktop::setMouseThrough(NativeId id, bool through) {
+    Win* w = window(id);
+    if (w && w->ours) w->mouseThrough = through;
+}
+
 void VirtualDesktop::applyBatch(const std::vector<WindowConfig>& changes) {
     for (const WindowConfig& c : changes) {
         Win* w = window(c.id);
@@ -235,7 +240,7 @@ void VirtualDesktop::at(int64_t when, std::function<void()> action) {
 NativeId VirtualDesktop::topmostAt(POINTL p, bool oursOnly) const {
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
         const Win& w = windows_.at(*it);
-        if (!w.mapped || w.minimized || !contains(w.rect, p)) continue;
+        if (!w.mapped || w.minimized || w.mouseThrough || !contains(w.rect, p)) continue;
         if (w.ours || !oursOnly) return w.ours ? w.id : 0;
     }
     return 0;

@@ -22,6 +22,7 @@ class VirtualDesktop : public Backend {
     NativeId createWindow(NativeKind kind, const std::string& title, NativeId picture) override;
     void destroyWindow(NativeId id) override;
     void setTitle(NativeId id, const std::string& title) override;
+    void setMouseThrough(NativeId id, bool through) override;
     void applyBatch(const std::vector<WindowConfig>& changes) override;
     void present(NativeId id, const Surface& pixels, const RECTL& damage) override;
     void setCursor(const CursorImage* image) override;
@@ -52,7 +53,8 @@ class VirtualDesktop : public Backend {
         RECTL rect{};
         bool mapped = false;
         bool minimized = false;
-        Surface pixels; // ours only
+        bool mouseThrough = false; // ours only: the mouse goes to what lies under it
+        Surface pixels;            // ours only
         // Whether others cover it, as of `coveredAt` (a value of changes_).
         mutable uint64_t coveredAt = 0;
         mutable bool covered = false;

@@ -55,6 +55,7 @@ struct OurWindow {
     RECTL rect{}; // desktop coordinates, origin lower-left; a dialog's client area
     int cx = 1, cy = 1; // its size in X pixels
     bool visible = false;
+    bool mouseThrough = false; // left out of the input shape
     // Dialog frames: the window manager's frame around the client, once known.
     Window frame = 0;
     RECTL decor{};
@@ -69,6 +70,7 @@ struct PictureWindow {
     bool mapped = false;
     RECTL bounds{};               // desktop coordinates of what is shown
     std::vector<RECTL> shape;     // the visible pieces, X coordinates inside bounds
+    std::vector<RECTL> input;     // those of them that take the mouse
     Shadow shadow;                // bounds-sized
     RECTL damage{};               // not yet sent: {x0, y0, x1, y1} inside bounds, y0 the top row
     bool damaged = false;
@@ -164,6 +166,7 @@ class X11Backend : public Backend {
     SIZEL screenSize() override;
     NativeId createWindow(NativeKind kind, const std::string& title, NativeId picture) override;
     void destroyWindow(NativeId id) override;
+    void setMouseThrough(NativeId id, bool through) override;
     void setTitle(NativeId id, const std::string& title) override;
     void applyBatch(const std::vector<WindowConfig>& changes) override;
     void present(NativeId id, const Surface& pixels, const RECTL& damage) override;

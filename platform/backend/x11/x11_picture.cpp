@@ -21,7 +21,31 @@ bool sameRects(const std::vector<RECTL>& a, const std::vector<RECTL>& b) {
                       p.yTop == q.yTop;
            });
 }
+void setShape(Display* dpy, Window xid, int kind, const std::vector<RECTL>& shape) {
+    std::vector<XRectangle> rects;
+    for (const RECTL& r : shape)
+        rects.push_back(XRectangle{short(r.xLeft), short(r.yBottom),
+                                   (unsigned short)(r.xRight - r.xLeft),
+                                   (unsigned short)(r.yTop - r.yBottom)});
+    XShapeCombineRectangles(dpy, xid, kind, 0, 0, rects.data(), int(rects.size()), ShapeSet,
+                            Unsorted);
+}
 } // namespace
+
+void X11Backend::setMouseThrough(NativeId id, bool through) {
+    OurWindow* w = ours(id);
+    if (!w || w->mouseThrough == through) return;
+    w->mouseThrough = through;
+    if (w->xid) { // a window of its own: no input shape at all, or the whole window
+        if (through)
+            setShape(dpy, w->xid, ShapeInput, {});
+        else
+            XShapeCombineMask(dpy, w->xid, ShapeInput, 0, 0, None, ShapeSet);
+        return;
+    }
+    auto p = pictures_.find(w->picture);
+    if (p != pictures_.end() && p->second.mapped) syncPicture(p->second);
+}
 
 Window X11Backend::pictureXid(NativeId key) {
     PictureWindow& p = pictures_[key];
@@ -99,12 +123,13 @@ void X11Backend::syncPicture(PictureWindow& p) {
     }
     Window xid = pictureXid(p.key);
     if (!xid) return;
-    std::vector<RECTL> shape;
+    std::vector<RECTL> shape, input;
     for (NativeId id : p.pieces) {
         const OurWindow* w = ours(id);
-        if (w && w->visible)
-            shape.push_back({w->rect.xLeft - b.xLeft, b.yTop - w->rect.yTop,
-                             w->rect.xRight - b.xLeft, b.yTop - w->rect.yBottom});
+        if (!w || !w->visible) continue;
+        shape.push_back({w->rect.xLeft - b.xLeft, b.yTop - w->rect.yTop, w->rect.xRight - b.xLeft,
+                         b.yTop - w->rect.yBottom});
+        if (!w->mouseThrough) input.push_back(shape.back());
     }
     int cx = int(b.xRight - b.xLeft), cy = int(b.yTop - b.yBottom);
     bool sized = !p.shadow.image || cx != p.shadow.cx || cy != p.shadow.cy;
@@ -134,14 +159,15 @@ void X11Backend::syncPicture(PictureWindow& p) {
     if (sized) resizeShadow(p.shadow, cx, cy);
     if (reshaped) {
         composePicture(p);
-        std::vector<XRectangle> rects;
-        for (const RECTL& r : shape)
-            rects.push_back(XRectangle{short(r.xLeft), short(r.yBottom),
-                                       (unsigned short)(r.xRight - r.xLeft),
-                                       (unsigned short)(r.yTop - r.yBottom)});
-        XShapeCombineRectangles(dpy, xid, ShapeBounding, 0, 0, rects.data(), int(rects.size()),
-                                ShapeSet, Unsorted);
+        setShape(dpy, xid, ShapeBounding, shape);
         p.shape = std::move(shape);
+    }
+    // A piece that lets the mouse through is drawn but left out of the input
+    // shape: the server then gives presses and motion over it to the window
+    // under it.
+    if (reshaped || !sameRects(input, p.input)) {
+        setShape(dpy, xid, ShapeInput, input);
+        p.input = std::move(input);
     }
     if (mask) XConfigureWindow(dpy, xid, mask, &wc);
     if (!p.mapped) {

@@ -146,6 +146,10 @@
 /* ---- Class styles ---- */
 #define CS_MOVENOTIFY 0x00000001UL
 #define CS_SIZEREDRAW 0x00000004UL
+/* A top-level window of a CS_HITTEST class gets one WM_HITTEST, at its centre,
+   when it is made: HT_TRANSPARENT makes the whole window transparent to the
+   mouse, which then reaches whatever lies under it, another program's window
+   included. The display has to know that before the pointer comes. */
 #define CS_HITTEST 0x00000008UL
 #define CS_PUBLIC 0x00000010UL
 #define CS_FRAME 0x00000020UL
