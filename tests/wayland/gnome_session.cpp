@@ -222,6 +222,21 @@ bool GnomeSession::showWorkspace(int n) {
     return call("/org/perchkin/Test", "org.perchkin.Test.ShowWorkspace", {std::to_string(n)}).has_value();
 }
 
+bool GnomeSession::screenshot(const std::string& pngPath) {
+    // The Shell writes it as the test user, into a folder of the session's.
+    std::string shot = runtime_->path() + "/shot.png";
+    if (!call("/org/perchkin/Test", "org.perchkin.Test.Screenshot", {shot}).has_value()) return false;
+    Spawn s;
+    s.argv = {"gdbus", "call", "--session", "--dest", "org.gnome.Shell.Screenshot", "--object-path",
+              "/org/gnome/Shell/Screenshot", "--method", "org.gnome.Shell.Screenshot.Screenshot", "false", "false",
+              shot};
+    s.env = clientEnv();
+    if (runAs(s) != 0) return false;
+    std::error_code ec;
+    fs::copy_file(shot, pngPath, fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
 bool GnomeSession::fullScreen(const std::string& title, bool on) {
     return call("/org/perchkin/Test", "org.perchkin.Test.FullScreen", {title, on ? "true" : "false"}).has_value();
 }

@@ -53,6 +53,9 @@ class GnomeSession {
     bool minimize(const std::string& title, bool on);
     // Shows workspace n (from 0), made first if there are fewer.
     bool showWorkspace(int n);
+    // The screen as a PNG (GNOME Shell 45 and later: the test extension of
+    // the older ones cannot).
+    bool screenshot(const std::string& pngPath);
     // The report Perchkin's extension gives when asked (GetState).
     std::optional<std::string> perchkinState();
     std::string log() const;
