@@ -6,6 +6,7 @@
 #include "l10n/strings.h"
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -185,6 +186,61 @@ TEST_F(Host, ExitHidesBothShapedWindowsAndEndsTheLoop) {
     EXPECT_FALSE(anyPieceVisible(hwndCharacter));
     EXPECT_FALSE(anyPieceVisible(hwndBalloon));
 }
+
+// Presses as fast as users make them: every second one within the
+// double-click time comes as a double click, and still counts as a press.
+struct Pace {
+    const char* name;
+    ULONG msApart;
+};
+
+void PrintTo(const Pace& p, std::ostream* os) { *os << p.msApart << " ms apart"; }
+
+class FastHands : public Host, public ::testing::WithParamInterface<Pace> {
+  protected:
+    // Perched on an editor: the picture's lower-left corner.
+    static constexpr LONG X0 = 200 + (600 - 64) * 20 / 100, Y0 = 150 + 400 - 28;
+    void SetUp() override {
+        Host::SetUp();
+        vdActivate(vdCreateForeign("Editor", 200, 150, 600, 400));
+        vdRunFor(200);
+        ASSERT_EQ(pos(hwndCharacter).x, X0);
+        ASSERT_EQ(pos(hwndCharacter).y, Y0);
+    }
+};
+
+TEST_P(FastHands, EveryPokeCountsUntilTheLongReaction) {
+    for (int poke = 1; poke <= FUNI_LIMIT + 1; ++poke) {
+        SCOPED_TRACE(poke);
+        vdClick(X0 + 32, Y0 + 52, 1);
+        vdRunFor(GetParam().msApart);
+        if (poke <= FUNI_LIMIT) {
+            ASSERT_EQ(animeMode, MODE_FUNI);
+            ASSERT_EQ(funiCount, LONG(poke)) << "a poke was lost";
+        }
+    }
+    EXPECT_EQ(animeMode, MODE_PSYU);
+}
+
+TEST_P(FastHands, AStrokeRightAfterAClickStrokes) {
+    vdClick(X0 + 32, Y0 + 105, 1);
+    vdRunFor(GetParam().msApart);
+    vdPressButton(1);
+    vdRunUntilIdle();
+    EXPECT_TRUE(headHeld);
+    for (int move = 0; move < 4; ++move) {
+        vdMovePointer(X0 + 28 + 8 * (move % 2), Y0 + 105);
+        vdRunUntilIdle();
+    }
+    vdReleaseButton(1);
+    vdRunUntilIdle();
+    EXPECT_EQ(animeMode, MODE_NADE);
+    EXPECT_FALSE(headHeld);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, FastHands,
+                         ::testing::Values(Pace{"Fast", 100}, Pace{"Quick", 300}, Pace{"Slow", 600}),
+                         [](const ::testing::TestParamInfo<Pace>& info) { return info.param.name; });
 
 TEST_F(Host, ClosingFromTheTaskListEndsTheLoop) {
     ASSERT_TRUE(vdTaskEntryClose(0));
