@@ -375,7 +375,10 @@ void Tracker::markFrame(Window frame) {
 bool Tracker::onProperty(const XPropertyEvent& p) {
     if (p.window == be_.root) {
         if (p.atom == be_.atoms.netActiveWindow) activeDirty_ = true;
-        if (p.atom == be_.atoms.netSupportingWmCheck) checkEwmh();
+        if (p.atom == be_.atoms.netSupportingWmCheck) {
+            checkEwmh();
+            if (ewmh_) be_.windowManagerArrived();
+        }
         return true;
     }
     auto it = tracked_.find(p.window);
