@@ -31,13 +31,34 @@ class Compositing : public xtest::ProgramTest {
             for (int x = std::max(x0, 0); x < std::min(x0 + cx, desk.width); ++x)
                 drawn[size_t(y) * size_t(desk.width) + size_t(x)] = true;
     }
+    // Whether two pixels differ by more than a compositor's dithering of a
+    // gradient background, which varies from one repaint to the next by a
+    // level or two. A shadow darkens by far more next to a window.
+    static bool differ(uint32_t a, uint32_t b) {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2) return true;
+        return false;
+    }
     // Pixels that differ between two screens where nothing of ours is drawn.
     static int changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
                        const std::vector<bool>& drawn) {
         if (a.size() != b.size() || a.size() != drawn.size()) return int(drawn.size());
         int n = 0;
-        for (size_t i = 0; i < a.size(); ++i) n += !drawn[i] && a[i] != b[i];
+        for (size_t i = 0; i < a.size(); ++i) n += !drawn[i] && differ(a[i], b[i]);
         return n;
+    }
+    // Where the changed pixels lie: the rectangle round them, for the log.
+    std::string where(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                      const std::vector<bool>& drawn) const {
+        int x0 = desk.width, y0 = desk.height, x1 = -1, y1 = -1;
+        for (size_t i = 0; i < a.size() && i < b.size() && i < drawn.size(); ++i)
+            if (!drawn[i] && differ(a[i], b[i])) {
+                int x = int(i % size_t(desk.width)), y = int(i / size_t(desk.width));
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        if (x1 < 0) return "none";
+        return "from " + std::to_string(x0) + "," + std::to_string(y0) + " to " + std::to_string(x1) + "," +
+               std::to_string(y1);
     }
     // The balloon's window once it shows: a shown window of ours that is
     // not the character's.
@@ -93,7 +114,8 @@ TEST_F(Compositing, TheCharacterIsExactAndWholeWhileItFollowsAMove) {
 // window's type or picom's shadow hint draw none.
 TEST_F(Compositing, NoShadowRoundTheCharacterOrItsBalloon) {
     const xtest::WindowManager* wm = xtest::chosenWindowManager();
-    if (wm && wm->shadowsEveryWindow) GTEST_SKIP() << wm->name << " draws a shadow round every window";
+    if (wm && wm->shadowsEveryWindow)
+        GTEST_SKIP() << wm->name << " draws a shadow round every override-redirect window";
     Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
     launch();
@@ -144,8 +166,8 @@ TEST_F(Compositing, NoShadowRoundTheCharacterOrItsBalloon) {
     std::vector<uint32_t> without = screen();
     ASSERT_TRUE(until([&] { return (again = screen()) == without || (without.swap(again), false); }, 10000, 500))
         << "the screen never settled";
-    EXPECT_EQ(changed(withCharacter, without, character), 0) << "pixels round the character";
-    EXPECT_EQ(changed(withBalloon, without, both), 0) << "pixels round the character and its balloon";
+    EXPECT_EQ(changed(withCharacter, without, character), 0) << "pixels round the character, " << where(withCharacter, without, character);
+    EXPECT_EQ(changed(withBalloon, without, both), 0) << "pixels round the character and its balloon, " << where(withBalloon, without, both);
 }
 
 } // namespace

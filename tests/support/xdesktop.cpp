@@ -90,7 +90,7 @@ const std::vector<WindowManager>& windowManagers() {
         {"fluxbox", {"fluxbox"}, {}, false, {"fbsetbg"}, "", false},
         {"xfwm4", {"dbus-run-session", "xfwm4", "--compositor=on"}, {}, true, {}, "", false},
         {"metacity", {"metacity", "--sm-disable", "--composite"}, {}, true, {}, "", false},
-        {"mutter", {"dbus-run-session", "mutter", "--x11", "--replace"}, {}, true, {}, "", false},
+        {"mutter", {"dbus-run-session", "mutter", "--x11", "--replace"}, {}, true, {}, "", true},
         // Tiling, with no icons: it shows whatever is mapped as a tile. No
         // bar, and no wizard that asks for a configuration.
         {"i3", {"i3", "-c", "{config}"}, {}, false, {}, "# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n", false},

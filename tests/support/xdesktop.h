@@ -93,8 +93,9 @@ struct WindowManager {
     // A configuration file of its own, when it wants one: its text, and the
     // command names it as "{config}".
     std::string config;
-    // Draws a shadow round every window, whatever the window asks for
-    // (xcompmgr reads no hint).
+    // Draws a shadow round every override-redirect window, whatever the
+    // window asks for: xcompmgr reads no hint, and mutter (43) shadows them
+    // with the DND type, _COMPTON_SHADOW 0 and _GTK_FRAME_EXTENTS alike.
     bool shadowsEveryWindow = false;
 };
 const std::vector<WindowManager>& windowManagers();
