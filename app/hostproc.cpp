@@ -75,6 +75,9 @@ MRESULT EXPENTRY hostWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         perch();
         animeTimer();
         return 0;
+    case PMWM_FOREIGNMOVED:
+        perch();
+        return 0;
     case WM_MEASUREITEM:
     case WM_DRAWITEM: {
         BOOL fHandled = FALSE;

@@ -242,6 +242,33 @@ INSTANTIATE_TEST_SUITE_P(Paces, FastHands,
                          ::testing::Values(Pace{"Fast", 100}, Pace{"Quick", 300}, Pace{"Slow", 600}),
                          [](const ::testing::TestParamInfo<Pace>& info) { return info.param.name; });
 
+// The window it sits on moves or changes its size: the character follows in
+// the same step as the desktop's notice, with one move, not at the next
+// tick; a tick that finds nothing changed moves nothing.
+TEST_F(Host, FollowsItsWindowAtTheDesktopsNoticeWithOneMove) {
+    ULONG editor = vdCreateForeign("Editor", 200, 150, 600, 400);
+    vdActivate(editor);
+    vdRunFor(200);
+    ASSERT_EQ(pos(hwndCharacter).x, 200 + (600 - 64) * 20 / 100);
+    struct Step {
+        LONG x, y, cx;
+    };
+    for (Step s : {Step{260, 150, 600}, Step{260, 100, 600}, Step{260, 100, 400}}) {
+        SCOPED_TRACE(s.x * 10000 + s.y * 10 + s.cx);
+        ULONG batches = vdBatchCount(), now = vdNow();
+        ASSERT_TRUE(vdMoveForeign(editor, s.x, s.y));
+        ASSERT_TRUE(vdSizeForeign(editor, s.cx, 400));
+        vdRunUntilIdle();
+        EXPECT_EQ(vdNow(), now);
+        EXPECT_EQ(pos(hwndCharacter).x, s.x + (s.cx - 64) * 20 / 100);
+        EXPECT_EQ(pos(hwndCharacter).y, s.y + 400 - 28);
+        EXPECT_EQ(vdBatchCount() - batches, 1u) << "one move for the notices";
+        batches = vdBatchCount();
+        vdRunFor(400);
+        EXPECT_EQ(vdBatchCount(), batches) << "ticks that change nothing moved it";
+    }
+}
+
 TEST_F(Host, ClosingFromTheTaskListEndsTheLoop) {
     ASSERT_TRUE(vdTaskEntryClose(0));
     runLoop();

@@ -139,11 +139,13 @@ class Tracker {
     Window rootChildOf(Window w);
     TopLevel* topLevel(Window w);
     void forgetOldest();
-    bool rootConfigure(const XConfigureEvent& c);
+    bool rootConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out);
     // One kind of notice each; true when it was the tracker's to take.
     void markFrame(Window frame);
     bool onProperty(const XPropertyEvent& p);
-    bool onConfigure(const XConfigureEvent& c);
+    bool onConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out);
+    // Tells the core that the clients framed by `frame` moved or changed size.
+    void framesMoved(Window frame, std::deque<BackendEvent>& out);
     bool onMapping(Window w, Window parent, bool mapped);
     bool onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& out);
     bool onReparent(const XReparentEvent& r);
