@@ -66,6 +66,9 @@ BOOL createAll(HAB hab) {
     createShapes(hab);
     if (hwndHost && hwndCharacter && hwndBalloon) {
         perch();
+        // The window the character sits on is followed as it moves, not a
+        // tick later; the tick does the rest.
+        pmWinWatchForeignMoves(hab, hwndHost);
         if (WinStartTimer(hab, hwndHost, ANIME_TIMER, TICK_MS)) return TRUE;
     }
     destroyAll(hab);
@@ -79,6 +82,7 @@ static void destroyWindow(HWND* phwnd) {
 
 void destroyAll(HAB hab) {
     if (hwndHost) WinStopTimer(hab, hwndHost, ANIME_TIMER);
+    pmWinWatchForeignMoves(hab, NULLHANDLE);
     destroyFrameBuffer();
     balloonDestroy();
     if (hptrStroke) WinDestroyPointer(hptrStroke);

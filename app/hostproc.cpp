@@ -75,6 +75,9 @@ MRESULT EXPENTRY hostWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         perch();
         animeTimer();
         return 0;
+    case PMWM_FOREIGNMOVED:
+        perch();
+        return 0;
     case WM_MEASUREITEM:
     case WM_DRAWITEM: {
         BOOL fHandled = FALSE;
@@ -84,13 +87,17 @@ MRESULT EXPENTRY hostWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MOUSEMOVE:
         if (onMouseMove(hwnd)) return 0;
         return passOn(hwnd, msg, mp1, mp2);
+    // A second press soon after the first comes as a double click: to the
+    // character it is one more press, so fast pokes and strokes all count.
     case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
         onButton1Down(hwnd);
         return 0;
     case WM_BUTTON1UP:
         onButton1Up();
         return 0;
     case WM_BUTTON2DOWN:
+    case WM_BUTTON2DBLCLK:
         popupMenu();
         return 0;
     default:

@@ -12,7 +12,7 @@ build_pkgs=(cmake g++ make pkg-config libfreetype-dev libfontconfig1-dev libpng-
 # newer desktops (scripts/roots.sh).
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxfixes-dev clang libclang-rt-14-dev
            xvfb openbox xterm xdotool x11-utils wmctrl dpkg-dev file lintian
-           xcompmgr icewm fluxbox xfwm4 metacity mutter dbus-daemon xserver-xephyr
+           xcompmgr picom icewm fluxbox xfwm4 metacity mutter i3-wm dbus-daemon xserver-xephyr
            sway foot grim xwayland kwin-wayland gnome-shell zenity libglib2.0-bin
            mmdebstrap)
 # Wayland compositors refuse to run as root: the tests run them as this user.

@@ -63,6 +63,7 @@ struct BackendEvent {
         CloseRequest, // window: a task-list entry or dialog frame asked to close
         Configured,   // window, rect, decor: the desktop moved one of our managed windows
         ForeignGone,  // window: another application's window went away
+        ForeignMoved, // window: another application's window moved or changed its size
         Exposed,      // window, rect (its own coordinates): the display lost those pixels
         Quit,         // the display is gone; the program should end
     };

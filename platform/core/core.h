@@ -89,6 +89,7 @@ struct Core {
     HandleTable<Foreign> foreign{HandleKind::Foreign};
     HandleTable<Pointer> pointers{HandleKind::Pointer};
     std::map<NativeId, HWND> foreignByNative;
+    HWND foreignWatcher = NULLHANDLE; // gets PMWM_FOREIGNMOVED
     std::map<NativeId, HWND> ourByNative;
     std::map<std::string, std::shared_ptr<WindowClass>> classes;
     std::vector<HWND> desktopChildren; // top-level windows, front is topmost

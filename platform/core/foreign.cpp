@@ -45,6 +45,17 @@ extern "C" HWND APIENTRY WinQueryActiveWindow(HWND) {
     return foreignHandle(c->backend->activeWindow());
 }
 
+extern "C" BOOL APIENTRY pmWinWatchForeignMoves(HAB hab, HWND hwnd) {
+    Core* c = core();
+    if (!c || hab != c->hab) {
+        fail(PMERR_INVALID_HAB);
+        return FALSE;
+    }
+    if (hwnd && !findWindow(hwnd)) return FALSE;
+    c->foreignWatcher = hwnd;
+    return TRUE;
+}
+
 extern "C" BOOL APIENTRY WinQueryMonitorRect(HWND, const POINTL* pptl, PRECTL prcl) {
     Core* c = core();
     if (!c || !pptl || !prcl) {

@@ -4,6 +4,7 @@
 // and context messages derived as PM derives them.
 #include "core/core.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pm {
@@ -159,6 +160,16 @@ void handleBackendEvent(const BackendEvent& ev) {
     case BackendEvent::Type::ForeignGone:
         dropForeign(ev.window);
         break;
+    case BackendEvent::Type::ForeignMoved: {
+        auto it = c->foreignByNative.find(ev.window);
+        if (it == c->foreignByNative.end() || !c->foreignWatcher || !peekWindow(c->foreignWatcher)) break;
+        // One pending is enough: whoever takes it asks where the window is now.
+        bool pending = std::any_of(c->queue.begin(), c->queue.end(), [&](const QMSG& q) {
+            return q.hwnd == c->foreignWatcher && q.msg == PMWM_FOREIGNMOVED;
+        });
+        if (!pending) postMessage(c->foreignWatcher, PMWM_FOREIGNMOVED, MPFROMHWND(it->second), 0);
+        break;
+    }
     case BackendEvent::Type::Exposed: {
         auto it = c->ourByNative.find(ev.window);
         if (it != c->ourByNative.end()) presentWindowRect(peekWindow(it->second), ev.rect);

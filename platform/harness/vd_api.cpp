@@ -94,6 +94,7 @@ extern "C" BOOL vdMoveForeign(ULONG id, LONG x, LONG y) {
     if (!w) return FALSE;
     LONG cx = w->rect.xRight - w->rect.xLeft, cy = w->rect.yTop - w->rect.yBottom;
     w->rect = RECTL{x, y, x + cx, y + cy};
+    vd()->foreignMoved(id);
     return TRUE;
 }
 
@@ -102,6 +103,7 @@ extern "C" BOOL vdSizeForeign(ULONG id, LONG cx, LONG cy) {
     if (!w || cx < 0 || cy < 0) return FALSE;
     w->rect.xRight = w->rect.xLeft + cx;
     w->rect.yTop = w->rect.yBottom + cy;
+    vd()->foreignMoved(id);
     return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include "l10n/strings.h"
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -184,6 +185,88 @@ TEST_F(Host, ExitHidesBothShapedWindowsAndEndsTheLoop) {
     runLoop();
     EXPECT_FALSE(anyPieceVisible(hwndCharacter));
     EXPECT_FALSE(anyPieceVisible(hwndBalloon));
+}
+
+// Presses as fast as users make them: every second one within the
+// double-click time comes as a double click, and still counts as a press.
+struct Pace {
+    const char* name;
+    ULONG msApart;
+};
+
+void PrintTo(const Pace& p, std::ostream* os) { *os << p.msApart << " ms apart"; }
+
+class FastHands : public Host, public ::testing::WithParamInterface<Pace> {
+  protected:
+    // Perched on an editor: the picture's lower-left corner.
+    static constexpr LONG X0 = 200 + (600 - 64) * 20 / 100, Y0 = 150 + 400 - 28;
+    void SetUp() override {
+        Host::SetUp();
+        vdActivate(vdCreateForeign("Editor", 200, 150, 600, 400));
+        vdRunFor(200);
+        ASSERT_EQ(pos(hwndCharacter).x, X0);
+        ASSERT_EQ(pos(hwndCharacter).y, Y0);
+    }
+};
+
+TEST_P(FastHands, EveryPokeCountsUntilTheLongReaction) {
+    for (int poke = 1; poke <= FUNI_LIMIT + 1; ++poke) {
+        SCOPED_TRACE(poke);
+        vdClick(X0 + 32, Y0 + 52, 1);
+        vdRunFor(GetParam().msApart);
+        if (poke <= FUNI_LIMIT) {
+            ASSERT_EQ(animeMode, MODE_FUNI);
+            ASSERT_EQ(funiCount, LONG(poke)) << "a poke was lost";
+        }
+    }
+    EXPECT_EQ(animeMode, MODE_PSYU);
+}
+
+TEST_P(FastHands, AStrokeRightAfterAClickStrokes) {
+    vdClick(X0 + 32, Y0 + 105, 1);
+    vdRunFor(GetParam().msApart);
+    vdPressButton(1);
+    vdRunUntilIdle();
+    EXPECT_TRUE(headHeld);
+    for (int move = 0; move < 4; ++move) {
+        vdMovePointer(X0 + 28 + 8 * (move % 2), Y0 + 105);
+        vdRunUntilIdle();
+    }
+    vdReleaseButton(1);
+    vdRunUntilIdle();
+    EXPECT_EQ(animeMode, MODE_NADE);
+    EXPECT_FALSE(headHeld);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, FastHands,
+                         ::testing::Values(Pace{"Fast", 100}, Pace{"Quick", 300}, Pace{"Slow", 600}),
+                         [](const ::testing::TestParamInfo<Pace>& info) { return info.param.name; });
+
+// The window it sits on moves or changes its size: the character follows in
+// the same step as the desktop's notice, with one move, not at the next
+// tick; a tick that finds nothing changed moves nothing.
+TEST_F(Host, FollowsItsWindowAtTheDesktopsNoticeWithOneMove) {
+    ULONG editor = vdCreateForeign("Editor", 200, 150, 600, 400);
+    vdActivate(editor);
+    vdRunFor(200);
+    ASSERT_EQ(pos(hwndCharacter).x, 200 + (600 - 64) * 20 / 100);
+    struct Step {
+        LONG x, y, cx;
+    };
+    for (Step s : {Step{260, 150, 600}, Step{260, 100, 600}, Step{260, 100, 400}}) {
+        SCOPED_TRACE(s.x * 10000 + s.y * 10 + s.cx);
+        ULONG batches = vdBatchCount(), now = vdNow();
+        ASSERT_TRUE(vdMoveForeign(editor, s.x, s.y));
+        ASSERT_TRUE(vdSizeForeign(editor, s.cx, 400));
+        vdRunUntilIdle();
+        EXPECT_EQ(vdNow(), now);
+        EXPECT_EQ(pos(hwndCharacter).x, s.x + (s.cx - 64) * 20 / 100);
+        EXPECT_EQ(pos(hwndCharacter).y, s.y + 400 - 28);
+        EXPECT_EQ(vdBatchCount() - batches, 1u) << "one move for the notices";
+        batches = vdBatchCount();
+        vdRunFor(400);
+        EXPECT_EQ(vdBatchCount(), batches) << "ticks that change nothing moved it";
+    }
 }
 
 TEST_F(Host, ClosingFromTheTaskListEndsTheLoop) {

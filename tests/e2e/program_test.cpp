@@ -70,6 +70,23 @@ TEST_F(Program, StrokeAndPokeChangeThePicture) {
     EXPECT_TRUE(showsEither(BMP_FUNI, BMP_FUNI_BLINK, place));
 }
 
+// Users poke fast: every second click comes within the double-click time.
+// Each one counts, so 25 clicks 0.12 s apart reach the long reaction, which
+// holds the closed-eyes poked face for seconds (a poked blink lasts a tick).
+TEST_F(Program, FastPokesAllCountAndReachTheLongReaction) {
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    ASSERT_TRUE(a && desk.activate(a));
+    launch();
+    auto place = perchPlace(a);
+    ASSERT_TRUE(shows(picture(BMP_IDLE), place));
+    pointAt(chest(place).first, chest(place).second);
+    xdotool({"click", "--repeat", "25", "--delay", "120", "1"});
+    Picture sulking = picture(BMP_FUNI_BLINK);
+    ASSERT_TRUE(shows(sulking, place, 3000)) << "no poked face after the clicks";
+    EXPECT_FALSE(until([&] { return mismatches(sulking, place) != 0; }, 1500))
+        << "the poked face came back: the pokes did not all count";
+}
+
 // X hands the ids of a client that ended to the next one that connects: a
 // window closed and a new one opened often share an id.
 TEST_F(Program, PerchesOnANewWindowThatGotAClosedOnesId) {

@@ -79,13 +79,21 @@ void sendWmMessage(Display* d, Window w, const char* type, long a0, long a1 = 0,
 const std::vector<WindowManager>& windowManagers() {
     // Those that need a session bus get one of their own.
     static const std::vector<WindowManager> all = {
-        {"openbox", {"openbox", "--sm-disable"}, {}, false, {}},
-        {"openbox-xcompmgr", {"openbox", "--sm-disable"}, {"xcompmgr", "-c"}, true, {}},
-        {"icewm", {"icewm"}, {}, false, {}},
-        {"fluxbox", {"fluxbox"}, {}, false, {"fbsetbg"}},
-        {"xfwm4", {"dbus-run-session", "xfwm4", "--compositor=on"}, {}, true, {}},
-        {"metacity", {"metacity", "--sm-disable", "--composite"}, {}, true, {}},
-        {"mutter", {"dbus-run-session", "mutter", "--x11", "--replace"}, {}, true, {}},
+        {"openbox", {"openbox", "--sm-disable"}, {}, false, {}, "", false},
+        {"openbox-xcompmgr", {"openbox", "--sm-disable"}, {"xcompmgr", "-c"}, true, {}, "", true},
+        // picom with shadows on, on each of its back ends, and no user's configuration.
+        {"openbox-picom-xrender", {"openbox", "--sm-disable"},
+         {"picom", "--shadow", "--backend", "xrender", "--config", "/dev/null"}, true, {}, "", false},
+        {"openbox-picom-glx", {"openbox", "--sm-disable"},
+         {"picom", "--shadow", "--backend", "glx", "--config", "/dev/null"}, true, {}, "", false},
+        {"icewm", {"icewm"}, {}, false, {}, "", false},
+        {"fluxbox", {"fluxbox"}, {}, false, {"fbsetbg"}, "", false},
+        {"xfwm4", {"dbus-run-session", "xfwm4", "--compositor=on"}, {}, true, {}, "", false},
+        {"metacity", {"metacity", "--sm-disable", "--composite"}, {}, true, {}, "", false},
+        {"mutter", {"dbus-run-session", "mutter", "--x11", "--replace"}, {}, true, {}, "", true},
+        // Tiling, with no icons: it shows whatever is mapped as a tile. No
+        // bar, and no wizard that asks for a configuration.
+        {"i3", {"i3", "-c", "{config}"}, {}, false, {}, "# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n", false},
     };
     return all;
 }
@@ -286,7 +294,19 @@ bool XDesktop::startWindowManager() {
             }
         }
     }
-    wm_ = spawn(wm->command, true, silencedDir_);
+    std::vector<std::string> command = wm->command;
+    if (!wm->config.empty() && configPath_.empty()) {
+        char tmpl[] = "/tmp/perchkin-wm-config-XXXXXX";
+        int fd = mkstemp(tmpl);
+        if (fd < 0) return false;
+        configPath_ = tmpl;
+        bool written = write(fd, wm->config.data(), wm->config.size()) == ssize_t(wm->config.size());
+        close(fd);
+        if (!written) return false;
+    }
+    for (std::string& word : command)
+        if (word == "{config}") word = configPath_;
+    wm_ = spawn(command, true, silencedDir_);
     if (!wm_) return false;
     if (!waitFor(
             [](XDesktop& d, void*) {
@@ -360,6 +380,10 @@ void XDesktop::stop() {
     killServer();
     endGroup(compositor_, SIGTERM);
     endGroup(wm_, SIGTERM);
+    if (!configPath_.empty()) {
+        unlink(configPath_.c_str());
+        configPath_.clear();
+    }
     if (!silencedDir_.empty()) {
         for (const WindowManager& wm : windowManagers())
             for (const std::string& name : wm.silenced) unlink((silencedDir_ + "/" + name).c_str());

@@ -76,6 +76,7 @@ class XDesktop {
     std::string startServer(std::vector<std::string> argv, pid_t& pid);
     pid_t server_ = 0, host_ = 0, wm_ = 0, compositor_ = 0;
     std::string silencedDir_;
+    std::string configPath_; // the window manager's own configuration, when it has one
     std::vector<pid_t> pids_;
 };
 
@@ -89,6 +90,13 @@ struct WindowManager {
     // Helpers it runs that would only bother the tests (a wallpaper setter
     // that complains in a window of its own): replaced by ones that do nothing.
     std::vector<std::string> silenced;
+    // A configuration file of its own, when it wants one: its text, and the
+    // command names it as "{config}".
+    std::string config;
+    // Draws a shadow round every override-redirect window, whatever the
+    // window asks for: xcompmgr reads no hint, and mutter (43) shadows them
+    // with the DND type, _COMPTON_SHADOW 0 and _GTK_FRAME_EXTENTS alike.
+    bool shadowsEveryWindow = false;
 };
 const std::vector<WindowManager>& windowManagers();
 // The one PERCHKIN_TEST_WM names (openbox by default); null for an unknown name.

@@ -233,6 +233,13 @@ bool VirtualDesktop::destroyForeign(NativeId id) {
     return true;
 }
 
+void VirtualDesktop::foreignMoved(NativeId id) {
+    BackendEvent ev;
+    ev.type = BackendEvent::Type::ForeignMoved;
+    ev.window = id;
+    events_.push_back(ev);
+}
+
 void VirtualDesktop::at(int64_t when, std::function<void()> action) {
     script_.emplace(when, std::move(action));
 }

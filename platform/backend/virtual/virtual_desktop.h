@@ -64,6 +64,8 @@ class VirtualDesktop : public Backend {
     bool raise(NativeId id);
     bool activate(NativeId id);
     bool destroyForeign(NativeId id);
+    // Says that another application's window moved or changed its size.
+    void foreignMoved(NativeId id);
     void at(int64_t when, std::function<void()> action);
     void movePointer(POINTL pos);
     void button(int button, bool down);

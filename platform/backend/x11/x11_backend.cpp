@@ -45,13 +45,14 @@ void internAtoms(Display* dpy, Atoms& a) {
         "_NET_ACTIVE_WINDOW", "_NET_FRAME_EXTENTS", "_GTK_FRAME_EXTENTS", "_NET_WM_STATE",
         "_NET_WM_STATE_HIDDEN", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "_NET_WM_ICON",
         "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_STATE_SKIP_TASKBAR",
-        "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_PID", "UTF8_STRING", "CARDINAL", "_MOTIF_WM_HINTS"};
+        "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_PID", "UTF8_STRING", "CARDINAL", "_MOTIF_WM_HINTS",
+        "_NET_WM_WINDOW_TYPE_DND", "_COMPTON_SHADOW"};
     Atom* slots[] = {&a.wmProtocols, &a.wmDeleteWindow, &a.wmState, &a.wmChangeState,
                      &a.netActiveWindow, &a.netFrameExtents, &a.gtkFrameExtents, &a.netWmState,
                      &a.netWmStateHidden, &a.netSupportingWmCheck, &a.netWmName, &a.netWmIcon,
                      &a.netWmWindowType, &a.netWmWindowTypeDialog, &a.netWmStateSkipTaskbar,
                      &a.netWmStateSkipPager, &a.netWmPid, &a.utf8String, &a.cardinal,
-                     &a.motifWmHints};
+                     &a.motifWmHints, &a.netWmWindowTypeDnd, &a.comptonShadow};
     constexpr int n = std::size(names);
     Atom atoms[n];
     XInternAtoms(dpy, const_cast<char**>(names), n, False, atoms);
@@ -130,6 +131,7 @@ bool X11Backend::pollEvent(BackendEvent& ev) {
         }
         queue_.push_back(close);
     }
+    if (taskCheckAt_ >= 0 && now() >= taskCheckAt_) checkTaskEntries();
     while (queue_.empty() && XPending(dpy) > 0) {
         XEvent xev;
         XNextEvent(dpy, &xev);
@@ -153,7 +155,8 @@ bool X11Backend::wait(int64_t deadline) {
     // The window source's sockets are waited on together with the display.
     std::vector<pollfd> fds{{ConnectionNumber(dpy), POLLIN, 0}};
     source_->watch(fds);
-    if (int64_t due = source_->deadline(); due >= 0) {
+    for (int64_t due : {source_->deadline(), taskCheckAt_}) {
+        if (due < 0) continue;
         int64_t left = std::max<int64_t>(0, due - now());
         if (timeout < 0 || left < timeout) timeout = int(std::min<int64_t>(left, 1000000));
     }
@@ -234,9 +237,7 @@ void X11Backend::translate(XEvent& ev) {
         }
         break;
     case MapNotify:
-        // A restarted window manager maps what it finds; the task-list entry
-        // goes back to being an icon.
-        if (taskOwner_.count(ev.xmap.window)) XIconifyWindow(dpy, ev.xmap.window, screen);
+        if (taskOwner_.count(ev.xmap.window)) taskEntryMapped(ev.xmap.window);
         break;
     case SelectionRequest:
         refuseSelection(ev.xselectionrequest);

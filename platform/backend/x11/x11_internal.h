@@ -34,6 +34,7 @@ struct Atoms {
     Atom netSupportingWmCheck, netWmName, netWmIcon, netWmWindowType, netWmWindowTypeDialog;
     Atom netWmStateSkipTaskbar, netWmStateSkipPager, netWmPid, utf8String, cardinal;
     Atom motifWmHints;
+    Atom netWmWindowTypeDnd, comptonShadow;
 };
 
 // Pixels as the server takes them, top row first, with the XImage over them.
@@ -118,6 +119,8 @@ class Tracker {
     // Returns true when the event concerned the tracker.
     bool handle(const XEvent& ev, std::deque<BackendEvent>& out);
     size_t trackedCount() const { return tracked_.size(); }
+    // Whether a window manager that says so runs.
+    bool managed() const { return ewmh_; }
 
   private:
     Tracked* track(Window client);
@@ -136,11 +139,13 @@ class Tracker {
     Window rootChildOf(Window w);
     TopLevel* topLevel(Window w);
     void forgetOldest();
-    bool rootConfigure(const XConfigureEvent& c);
+    bool rootConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out);
     // One kind of notice each; true when it was the tracker's to take.
     void markFrame(Window frame);
     bool onProperty(const XPropertyEvent& p);
-    bool onConfigure(const XConfigureEvent& c);
+    bool onConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out);
+    // Tells the core that the clients framed by `frame` moved or changed size.
+    void framesMoved(Window frame, std::deque<BackendEvent>& out);
     bool onMapping(Window w, Window parent, bool mapped);
     bool onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& out);
     bool onReparent(const XReparentEvent& r);
@@ -210,6 +215,9 @@ class X11Backend : public Backend {
     // Sends what presents have left waiting: one image per picture.
     void flushPictures();
     bool onXWayland() const { return xwayland_; }
+    // A window manager took over the screen: entries withdrawn under none
+    // (or under one without icons) are offered to it again.
+    void windowManagerArrived();
     // Counts requests that waited for a reply, for the idle-cost benchmarks.
     unsigned long roundTrips = 0;
     unsigned long echoes = 0; // ConfigureNotify read back for our own windows
@@ -221,6 +229,9 @@ class X11Backend : public Backend {
     bool dialogEvent(const XEvent& ev);
     void reportDialog(OurWindow& w);
     void refuseSelection(const XSelectionRequestEvent& req); // x11_instance.cpp
+    // The task-list entry and the window manager (x11_task.cpp).
+    void taskEntryMapped(Window w);
+    void checkTaskEntries();
     void mouseEvent(BackendEvent::Type type, Window w, int xRoot, int yRoot, int button);
     void keyEvent(XKeyEvent& ev);
     void expose(Window xid, int x, int y, int cx, int cy);
@@ -266,6 +277,8 @@ class X11Backend : public Backend {
     std::map<Window, NativeId> dialogFrames_; // window manager frames round our dialogs
     std::unordered_map<Window, Window> taskOwner_;// task-list window -> the window it stands for
     std::map<Window, Window> taskOf_;     // owner -> its task-list window
+    std::set<Window> taskWithdrawn_;      // entries a manager without icons would show
+    int64_t taskCheckAt_ = -1;            // when to look whether an entry became an icon
     std::deque<BackendEvent> queue_;
     Tracker tracker_;
     std::unique_ptr<WindowSource> source_; // who says where other windows are
@@ -299,6 +312,8 @@ bool isXWayland(Display* dpy);
 void internAtoms(Display* dpy, Atoms& a);
 // _NET_WM_PID and WM_CLIENT_MACHINE: which process on which machine a window is.
 void setProcessProperties(Display* dpy, Window w, const Atoms& atoms);
+// What compositors read to draw no shadow round a window (x11_compositing.cpp).
+void keepShadowsOff(Display* dpy, Window w, const Atoms& atoms);
 // Reads a 32-bit property; false when it is missing or the window is gone.
 bool readCardinals(Display* dpy, Window w, Atom prop, Atom type, std::vector<long>& out);
 

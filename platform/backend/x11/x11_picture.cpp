@@ -64,6 +64,7 @@ Window X11Backend::pictureXid(NativeId key) {
     if (p.xid) {
         byXid_[p.xid] = key;
         labelOurs(p.xid);
+        keepShadowsOff(dpy, p.xid, atoms);
         applyCursorTo(p.xid);
     }
     return p.xid;

@@ -1,5 +1,8 @@
 // The entry that lists the program among running applications: a managed,
 // iconic window that is never shown, titled and with the program's icon.
+// A window manager without icons (a tiling one) shows it instead, as an
+// empty window of its own: there it is withdrawn, since such a manager has
+// no list of icons to put it in.
 #include "backend/x11/x11_internal.h"
 
 #include <X11/Xatom.h>
@@ -64,12 +67,49 @@ void X11Backend::setTaskEntry(NativeId owner, const std::string& title, const Cu
     XFlush(dpy);
 }
 
+namespace {
+// How long a window manager may take to make a mapped entry an icon.
+constexpr int64_t kTaskIconWait = 1000;
+} // namespace
+
 void X11Backend::removeTaskEntry(NativeId owner) {
     auto it = taskOf_.find(Window(owner));
     if (it == taskOf_.end()) return;
     XDestroyWindow(dpy, it->second);
     taskOwner_.erase(it->second);
+    taskWithdrawn_.erase(it->second);
     taskOf_.erase(it);
+    XFlush(dpy);
+}
+
+// The entry is on the screen: a restarted window manager maps what it
+// finds, and a user may restore it from a task bar. It is asked to be an
+// icon again. A manager without icons ignores that as it ignored the iconic
+// hint: an entry still shown a moment later is taken off the screen.
+void X11Backend::taskEntryMapped(Window w) {
+    XIconifyWindow(dpy, w, screen);
+    taskCheckAt_ = now() + kTaskIconWait;
+    XFlush(dpy);
+}
+
+void X11Backend::checkTaskEntries() {
+    taskCheckAt_ = -1;
+    // With no window manager at all nobody would make it an icon, and the
+    // next one to start takes it over as it finds it.
+    if (!tracker_.managed()) return;
+    for (auto& [task, owner] : taskOwner_) {
+        XWindowAttributes a;
+        ++roundTrips;
+        if (!XGetWindowAttributes(dpy, task, &a) || a.map_state != IsViewable) continue;
+        XWithdrawWindow(dpy, task, screen);
+        taskWithdrawn_.insert(task);
+    }
+    XFlush(dpy);
+}
+
+void X11Backend::windowManagerArrived() {
+    for (Window w : taskWithdrawn_) XMapWindow(dpy, w); // with the iconic hint, as at first
+    taskWithdrawn_.clear();
     XFlush(dpy);
 }
 

@@ -341,8 +341,18 @@ void Tracker::shiftFrame(Window frame, int dx, int dy) {
     }
 }
 
+void Tracker::framesMoved(Window frame, std::deque<BackendEvent>& out) {
+    for (auto& [client, t] : tracked_) {
+        if (t.frame != frame) continue;
+        BackendEvent be;
+        be.type = BackendEvent::Type::ForeignMoved;
+        be.window = client;
+        out.push_back(be);
+    }
+}
+
 // A top-level window moved, resized or changed its place in the stack.
-bool Tracker::rootConfigure(const XConfigureEvent& c) {
+bool Tracker::rootConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out) {
     auto found = topIndex_.find(c.window);
     if (found == topIndex_.end()) {
         stackingDirty_ = true;
@@ -354,6 +364,9 @@ bool Tracker::rootConfigure(const XConfigureEvent& c) {
     bool shifted = moved.cx == c.width + 2 * c.border_width &&
                    moved.cy == c.height + 2 * c.border_width;
     if (shifted) shiftFrame(c.window, c.x - moved.x, c.y - moved.y);
+    // Said at once, so that what sits on the window follows in this step
+    // and not at its next look; a change of stacking alone moves nothing.
+    if (!shifted || c.x != moved.x || c.y != moved.y) framesMoved(c.window, out);
     moved.x = c.x, moved.y = c.y;
     moved.cx = c.width + 2 * c.border_width, moved.cy = c.height + 2 * c.border_width;
     moved.overrideRedirect = c.override_redirect;
@@ -375,7 +388,10 @@ void Tracker::markFrame(Window frame) {
 bool Tracker::onProperty(const XPropertyEvent& p) {
     if (p.window == be_.root) {
         if (p.atom == be_.atoms.netActiveWindow) activeDirty_ = true;
-        if (p.atom == be_.atoms.netSupportingWmCheck) checkEwmh();
+        if (p.atom == be_.atoms.netSupportingWmCheck) {
+            checkEwmh();
+            if (ewmh_) be_.windowManagerArrived();
+        }
         return true;
     }
     auto it = tracked_.find(p.window);
@@ -389,9 +405,9 @@ bool Tracker::onProperty(const XPropertyEvent& p) {
     return true;
 }
 
-bool Tracker::onConfigure(const XConfigureEvent& c) {
+bool Tracker::onConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out) {
     if (c.event == be_.root) {
-        if (!rootConfigure(c)) markFrame(c.window);
+        if (!rootConfigure(c, out)) markFrame(c.window);
         return true;
     }
     // A top-level window's own notice repeats what the root's said. The
@@ -400,9 +416,14 @@ bool Tracker::onConfigure(const XConfigureEvent& c) {
     if (topLevel(c.window) || (c.send_event && tracked_.count(c.window))) return true;
     if (auto it = tracked_.find(c.window); it != tracked_.end()) {
         it->second.geometryDirty = true;
+        BackendEvent be;
+        be.type = BackendEvent::Type::ForeignMoved;
+        be.window = c.window;
+        out.push_back(be);
         return true;
     }
     markFrame(c.window);
+    framesMoved(c.window, out);
     return false;
 }
 
@@ -479,7 +500,7 @@ bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
     case PropertyNotify:
         return onProperty(ev.xproperty);
     case ConfigureNotify:
-        return onConfigure(ev.xconfigure);
+        return onConfigure(ev.xconfigure, out);
     case MapNotify:
         return onMapping(ev.xmap.window, ev.xmap.event, true);
     case UnmapNotify:

@@ -484,6 +484,14 @@ HWND APIENTRY WinWindowFromPoint(HWND hwnd, const POINTL* pptl, BOOL fChildren);
 BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus);
 HWND APIENTRY WinQueryFocus(HWND hwndDesktop);
 
+/* Platform extension: another application's window that this process holds
+   a handle to (from WinQueryActiveWindow) moved or changed its size, as the
+   desktop says so, between timer ticks. Posted to the window named by
+   pmWinWatchForeignMoves with mp1 = that window's handle; one is pending at
+   most. A null hwnd stops the messages. */
+#define PMWM_FOREIGNMOVED 0x0F80
+BOOL APIENTRY pmWinWatchForeignMoves(HAB hab, HWND hwnd);
+
 /* Platform extension: one running instance per name, display and user.
    TRUE when this process now holds pszName on the display (or the display
    cannot tell), FALSE when another process of the same user holds it there.
