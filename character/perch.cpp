@@ -76,9 +76,12 @@ void perch(void) {
         candidate = active;
         perchPosition(active, &x, &y);
     } else {
+        // Stays with the window it sat on, and follows it: a character left
+        // where that window was would stand on nothing.
         candidate = perchTarget;
         x = perchX;
         y = perchY;
+        if (suitable(candidate)) perchPosition(candidate, &x, &y);
     }
     if (!suitable(candidate)) {
         if (perchShown) WinSetWindowPos(hwndHost, NULLHANDLE, 0, 0, 0, 0, SWP_HIDE);

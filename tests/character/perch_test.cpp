@@ -118,7 +118,7 @@ TEST_F(Perching, AMaximisedWindowIsNoPlaceToSit) {
     EXPECT_FALSE(pieceVisible());
 }
 
-TEST_F(Perching, StaysOnTheLastWindowWhileTheActiveOneDoesNotQualify) {
+TEST_F(Perching, StaysWithTheLastWindowAndFollowsItWhileTheActiveOneDoesNotQualify) {
     ULONG a = window(100, 100, 400, 300);
     perch();
     SWP first = pos(hwndHost);
@@ -129,14 +129,24 @@ TEST_F(Perching, StaysOnTheLastWindowWhileTheActiveOneDoesNotQualify) {
     EXPECT_EQ(vdBatchCount(), 1u) << "the change of active window raises the character once";
     perch();
     EXPECT_EQ(vdBatchCount(), 1u);
-    vdMoveForeign(a, 150, 120); // no longer followed
-    perch();
-    EXPECT_EQ(vdBatchCount(), 1u);
     EXPECT_EQ(pos(hwndHost).x, first.x);
-    EXPECT_EQ(pos(hwndHost).y, first.y);
+    // A moves while B stays active: the character goes with A, never left
+    // standing where A was.
+    vdMoveForeign(a, 150, 120);
+    perch();
+    EXPECT_EQ(vdBatchCount(), 2u);
+    EXPECT_EQ(pos(hwndHost).x, 150 + 336 * 20 / 100);
+    EXPECT_EQ(pos(hwndHost).y, 120 + 300 - 28);
     EXPECT_TRUE(pieceVisible());
-    // Back on A: it follows again.
+    // No window active at all (another client named the root): the same.
+    vdActivate(0);
+    vdMoveForeign(a, 200, 140);
+    perch();
+    EXPECT_EQ(pos(hwndHost).x, 200 + 336 * 20 / 100);
+    EXPECT_EQ(pos(hwndHost).y, 140 + 300 - 28);
+    // Back on A: it follows as the active window.
     vdActivate(a);
+    vdMoveForeign(a, 150, 120);
     perch();
     EXPECT_EQ(pos(hwndHost).x, 150 + 336 * 20 / 100);
     EXPECT_EQ(pos(hwndHost).y, 120 + 300 - 28);
