@@ -9,6 +9,8 @@
 #include "l10n/langfile.h"
 #include "text/utf8.h"
 
+#include <pm/prf.h>
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,7 +100,7 @@ bool execReserved(char c) {
 
 int autostart(bool on) {
     // Room for the names after the folder, so none is ever cut.
-    char folder[PLACES_PATH_SIZE], file[PLACES_PATH_SIZE + 32], tmp[PLACES_PATH_SIZE + 40];
+    char folder[PLACES_PATH_SIZE], file[PLACES_PATH_SIZE + 32];
     if (!placesConfigHome(folder, sizeof folder) ||
         std::strlen(folder) + sizeof "/autostart" > sizeof folder) {
         std::fprintf(stderr, "%s: no folder for the autostart entry: HOME is not set\n", appName);
@@ -132,20 +134,10 @@ int autostart(bool on) {
     entry += std::string("Exec=") + exec + "\n";
     entry += "Terminal=false\n";
 
-    // A new file renamed over the old one: a session never reads half of it.
-    std::snprintf(tmp, sizeof tmp, "%s.tmp", file);
-    FILE* f = nullptr;
-    bool ok = placesMakeFolders(folder) && (f = std::fopen(tmp, "w")) != nullptr;
-    if (f) {
-        ok = std::fwrite(entry.data(), 1, entry.size(), f) == entry.size();
-        if (std::fclose(f) != 0) ok = false;
-        if (ok) ok = std::rename(tmp, file) == 0;
-        if (!ok) {
-            int why = errno;
-            std::remove(tmp);
-            errno = why;
-        }
-    }
+    // A new file renamed over the old one: a session never reads half of it,
+    // and a link or another user's file in its place is left alone.
+    bool ok = placesMakeFolders(folder) &&
+              pmPrfReplaceFile(file, entry.data(), static_cast<ULONG>(entry.size()));
     if (!ok) {
         std::fprintf(stderr, "%s: cannot write %s: %s\n", appName, file, std::strerror(errno));
         return 1;

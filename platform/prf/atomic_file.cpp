@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,17 +54,43 @@ bool writeAll(int fd, const std::string& content) {
     return true;
 }
 
-// The file that a write must replace: a symbolic link's target, so that the
-// link stays a link.
-std::string targetOf(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved)) return resolved;
-    return path;
+// The folder a path lies in, as written: a link on the way to that folder is
+// the user's own arrangement of folders, a link in the file's place is not.
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-std::string directoryOf(const std::string& target) {
-    size_t slash = target.rfind('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+std::string nameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why a path holds nothing this file code may use, as errno and in words;
+// 0 for a regular file.
+int refusalOf(const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return ELOOP;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    return 0;
+}
+
+const char* wordsFor(int why) {
+    switch (why) {
+    case ELOOP: return "is a symbolic link, which is not followed";
+    case EISDIR: return "is a folder, not a file";
+    case EPERM: return "belongs to another user";
+    default: return "is not a regular file";
+    }
+}
+
+// Says once a run, per path, why it is left alone; errno is then `why`.
+void refuse(const std::string& path, int why) {
+    static std::set<std::string> told;
+    if (told.size() < 64 && told.insert(path).second)
+        std::fprintf(stderr, "%s: %s %s; it is left as it is\n", program_invocation_short_name,
+                     path.c_str(), wordsFor(why));
+    errno = why;
 }
 
 // Temporary names: "<file>.tmp-<pid>-XXXXXX", the pid of the writer and
@@ -154,6 +182,50 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
+// Creates "<name>.tmp-<pid>-XXXXXX" in the folder, exclusively: never an
+// existing name, never through a link. -1 with errno set when it cannot.
+int createTemporary(int dirFd, const std::string& name, std::string& tmp) {
+    static const char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned long counter = 0;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        unsigned char noise[kRandomLetters];
+        if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
+            timespec now {};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
+                                     (static_cast<unsigned long long>(++counter) << 32);
+            for (unsigned char& b : noise) {
+                b = static_cast<unsigned char>(mix);
+                mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+            }
+        }
+        tmp = name + kTempInfix + std::to_string(getpid()) + "-";
+        for (unsigned char b : noise)
+            tmp += kLetters[b % (sizeof kLetters - 1)];
+        int fd = openat(dirFd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool ownFolder(const std::string& dir) {
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0) return false;
+    int why = S_ISDIR(st.st_mode) ? (st.st_uid == geteuid() ? 0 : EPERM)
+                                  : (S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR);
+    if (why == ENOTDIR) {
+        errno = ENOTDIR;
+        return false;
+    }
+    if (why) {
+        refuse(dir, why);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void setWriteFault(long bytesBeforeFailure) {
@@ -162,12 +234,16 @@ void setWriteFault(long bytesBeforeFailure) {
 
 ReadResult readWholeFile(const std::string& path, std::string& content) {
     content.clear();
-    Fd f(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (f.fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unusable;
+    Fd f(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (f.fd < 0) {
+        if (errno == ENOENT) return ReadResult::Missing;
+        if (errno == ELOOP) refuse(path, ELOOP);
+        return ReadResult::Unusable;
+    }
     struct stat st {};
     if (fstat(f.fd, &st) != 0) return ReadResult::Unusable;
-    if (!S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (int why = refusalOf(st)) {
+        refuse(path, why);
         return ReadResult::Unusable;
     }
     if (st.st_size > static_cast<off_t>(kMaxProfileSize)) {
@@ -196,23 +272,36 @@ bool replaceFile(const std::string& path, const std::string& content) {
         errno = EFBIG;
         return false;
     }
-    std::string target = targetOf(path);
-    std::string dir = directoryOf(target);
-
-    struct stat old {};
-    mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
-    if (stat(target.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
-        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+    const std::string name = nameOf(path);
+    if (name.empty() || name == "." || name == "..") {
+        errno = EISDIR;
         return false;
     }
-    // The rename would go through a file the user made read-only; writing it
-    // in place would not, so neither does this.
-    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) return false;
+    // Everything below happens in this one folder, whatever its path comes
+    // to name meanwhile.
+    Fd dir(open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0) return false;
 
-    std::string tmpl = target + kTempInfix + std::to_string(getpid()) + "-XXXXXX";
-    std::vector<char> tmp(tmpl.begin(), tmpl.end());
-    tmp.push_back('\0');
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    mode_t mode = newFileMode();
+    struct stat old {};
+    if (fstatat(dir.fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        int why = refusalOf(old);
+        // Renamed over, another user's file would become this user's.
+        if (!why && old.st_uid != geteuid()) why = EPERM;
+        if (why) {
+            refuse(path, why);
+            return false;
+        }
+        // The rename would go through a file the user made read-only; writing
+        // it in place would not, so neither does this.
+        if (faccessat(dir.fd, name.c_str(), W_OK, AT_EACCESS) != 0) return false;
+        mode = old.st_mode & 0777;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    std::string tmp;
+    int fd = createTemporary(dir.fd, name, tmp);
     if (fd < 0) return false;
     bool ok;
     {
@@ -221,25 +310,40 @@ bool replaceFile(const std::string& path, const std::string& content) {
         f.fd = -1;
         if (close(fd) != 0) ok = false;
     }
-    if (ok) ok = rename(tmp.data(), target.c_str()) == 0;
+    if (ok) {
+        ok = renameat(dir.fd, tmp.c_str(), dir.fd, name.c_str()) == 0;
+    }
     if (!ok) {
         int why = errno;
-        unlink(tmp.data());
+        unlinkat(dir.fd, tmp.c_str(), 0);
         errno = why;
         return false;
     }
     // Make the rename itself durable; the new content is in place either way.
-    Fd d(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.fd >= 0) fsync(d.fd);
+    fsync(dir.fd);
     return true;
 }
 
+bool makeOwnFolder(const std::string& dir) {
+    if (dir.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        std::string part = dir.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) break;
+    }
+    return ownFolder(dir);
+}
+
+bool isOwnFolder(const std::string& dir) {
+    return ownFolder(dir);
+}
+
 void removeStaleTemporaries(const std::string& path) {
-    std::string target = targetOf(path);
-    size_t slash = target.rfind('/');
-    std::string prefix =
-        (slash == std::string::npos ? target : target.substr(slash + 1)) + kTempInfix;
-    DIR* d = opendir(directoryOf(target).c_str());
+    std::string prefix = nameOf(path) + kTempInfix;
+    DIR* d = opendir(directoryOf(path).c_str());
     if (!d) return;
     int dfd = dirfd(d);
     while (dirent* e = readdir(d)) {

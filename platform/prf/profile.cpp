@@ -195,3 +195,13 @@ extern "C" BOOL APIENTRY PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszK
 extern "C" ULONG pmPrfLastErrno(void) {
     return static_cast<ULONG>(lastFailure);
 }
+
+extern "C" BOOL pmPrfReplaceFile(PCSZ pszFileName, const void* pData, ULONG cb) {
+    if (!pszFileName || !*pszFileName || (!pData && cb)) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    pm::prf::removeStaleTemporaries(pszFileName);
+    return pm::prf::replaceFile(pszFileName,
+                                std::string(static_cast<const char*>(pData ? pData : ""), cb));
+}

@@ -2,6 +2,7 @@
 // Exec value of the autostart entry, and unknown words named on stderr.
 #include "app/cmdline.h"
 #include "app/paths.h"
+#include "app/places.h"
 #include "app/words.h"
 #include "l10n/langchoice.h"
 #include "l10n/langfile.h"
@@ -10,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,6 +88,63 @@ TEST(AutostartEntry, ExecValueQuotesAndEscapes) {
     }
     char tiny[8];
     EXPECT_FALSE(cmdlineExecValue("/usr/bin/perchkin", tiny, sizeof tiny));
+}
+
+// The entry is only ever a plain file of the user's, written beside itself:
+// a link in its place, or at a name a writer might take for its temporary
+// file, is never written through, and what such a link names stays as it
+// was. A refusal is said on standard error.
+TEST(AutostartEntry, IsNeverWrittenThroughALink) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/perchkin-autostart-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl, folder = dir + "/cfg/autostart",
+                      entry = folder + "/perchkin.desktop", target = dir + "/target";
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    std::string saved = savedConfig ? savedConfig : "";
+    setenv("XDG_CONFIG_HOME", (dir + "/cfg").c_str(), 1);
+    const std::string savedExe = placesRealExe;
+    std::strcpy(appName, "perchkin");
+    std::strcpy(placesRealExe, "/usr/bin/perchkin");
+    struct Case {
+        const char* what;
+        const char* link; // made in the folder, naming the target
+        int code;
+        const char* said; // on standard error, "" for nothing
+    } cases[] = {
+        {"the entry a link to another file", "perchkin.desktop", 1, "symbolic link"},
+        {"a link at the old temporary name", "perchkin.desktop.tmp", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir + "/cfg");
+        fs::create_directories(folder);
+        { std::ofstream(target) << "someone else's\n"; }
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(symlink(target.c_str(), (folder + "/" + c.link).c_str()), 0);
+        autostartWord = AUTOSTART_ON;
+        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(cmdlineAct(), c.code);
+        ::testing::internal::GetCapturedStdout();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        autostartWord = AUTOSTART_NONE;
+        std::ifstream in(target);
+        std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, "someone else's\n");
+        EXPECT_TRUE(fs::is_symlink(folder + "/" + c.link)) << "the link was replaced";
+        if (*c.said) {
+            EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "");
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry)));
+        }
+    }
+    savedConfig ? setenv("XDG_CONFIG_HOME", saved.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+    std::strcpy(placesRealExe, savedExe.c_str());
+    fs::remove_all(dir);
 }
 
 struct UnknownCase {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -218,19 +219,119 @@ TEST_F(Profiles, FailedWriteLeavesTheOldProfileIntact) {
     EXPECT_NE(read(path), before);
 }
 
-TEST_F(Profiles, ReplacingKeepsPermissionsAndLinks) {
+TEST_F(Profiles, ReplacingKeepsPermissions) {
     put(path, "[a]\nK=\"v\"\n");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    std::string link = dir + "/link.ini";
-    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
-    HINI h = PrfOpenProfile(0, link.c_str());
+    HINI h = PrfOpenProfile(0, path.c_str());
     EXPECT_TRUE(PrfWriteProfileString(h, "a", "K", "w"));
     EXPECT_TRUE(PrfCloseProfile(h));
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
     struct stat st {};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_NE(read(path).find("K=\"w\""), std::string::npos);
+}
+
+// The profile's path holds something other than a plain file of this user's:
+// a link (whoever's file it names), a FIFO, a folder. It is neither read nor
+// replaced, whatever it names stays as it was, and standard error says so
+// once however often it is met.
+TEST_F(Profiles, NoLinkIsFollowedAndNoOtherThingReplaced) {
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir, const std::string& path)> make;
+        const char* said; // the words on standard error
+        bool needsRoot;
+    };
+    const std::string kept = "[a]\nK=\"kept\"\n";
+    std::vector<Case> cases = {
+        {"a link to a file of ours",
+         [&](auto& d, auto& p) {
+             put(d + "/target", kept);
+             ASSERT_EQ(symlink((d + "/target").c_str(), p.c_str()), 0);
+         },
+         "symbolic link", false},
+        {"a link to another user's file",
+         [&](auto& d, auto& p) {
+             put(d + "/target", kept);
+             ASSERT_EQ(chown((d + "/target").c_str(), 65534, 65534), 0);
+             ASSERT_EQ(symlink((d + "/target").c_str(), p.c_str()), 0);
+         },
+         "symbolic link", true},
+        {"a link to a FIFO",
+         [&](auto& d, auto& p) {
+             ASSERT_EQ(mkfifo((d + "/target").c_str(), 0600), 0);
+             ASSERT_EQ(symlink((d + "/target").c_str(), p.c_str()), 0);
+         },
+         "symbolic link", false},
+        {"a link to a folder",
+         [&](auto& d, auto& p) {
+             std::filesystem::create_directory(d + "/target");
+             ASSERT_EQ(symlink((d + "/target").c_str(), p.c_str()), 0);
+         },
+         "symbolic link", false},
+        {"a link to nothing",
+         [&](auto& d, auto& p) { ASSERT_EQ(symlink((d + "/target").c_str(), p.c_str()), 0); },
+         "symbolic link", false},
+        {"a FIFO", [&](auto&, auto& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         "not a regular file", false},
+        {"a folder", [&](auto&, auto& p) { std::filesystem::create_directory(p); }, "folder",
+         false},
+        {"another user's file",
+         [&](auto&, auto& p) {
+             put(p, kept);
+             ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+         },
+         "another user", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && !root) continue; // only root can give a file away
+        std::string d = dir + "/" + std::to_string(&c - cases.data());
+        std::filesystem::create_directory(d);
+        std::string p = d + "/perchkin.ini";
+        c.make(d, p);
+        auto snapshot = [&] {
+            std::string out;
+            for (const std::string& f : {p, d + "/target"}) {
+                struct stat st {};
+                if (lstat(f.c_str(), &st) != 0) {
+                    out += f + " missing\n";
+                    continue;
+                }
+                out += f + " mode " + std::to_string(st.st_mode) + " uid " +
+                       std::to_string(st.st_uid) + " gid " + std::to_string(st.st_gid) +
+                       " ino " + std::to_string(st.st_ino);
+                if (S_ISLNK(st.st_mode)) out += " -> " + std::filesystem::read_symlink(f).string();
+                if (S_ISREG(st.st_mode)) out += " " + read(f);
+                out += "\n";
+            }
+            for (auto& e : std::filesystem::directory_iterator(d))
+                out += e.path().filename().string() + "\n";
+            return out;
+        };
+        std::string before = snapshot();
+        testing::internal::CaptureStderr();
+        for (int round = 0; round < 2; ++round) {
+            HINI h = PrfOpenProfile(0, p.c_str());
+            ASSERT_NE(h, NULLHANDLE);
+            char s[8];
+            PrfQueryProfileString(h, "a", "K", "", s, sizeof s);
+            if (std::string(c.what) != "another user's file") {
+                EXPECT_STREQ(s, "") << "read through it";
+            }
+            LONG v = 1;
+            PrfWriteProfileData(h, "a", "K", &v, 4);
+            EXPECT_FALSE(PrfCloseProfile(h));
+        }
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(snapshot(), before);
+        size_t first = said.find(p);
+        EXPECT_NE(first, std::string::npos) << said;
+        EXPECT_EQ(said.find(p, first + 1), std::string::npos) << "said more than once: " << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
 }
 
 // A save killed mid-write leaves "<profile>.tmp-<pid>-XXXXXX". The first open
@@ -283,13 +384,9 @@ TEST_F(Profiles, FirstOpenRemovesOnlyStaleTemporariesOfOurOwn) {
     put(dir + "/" + others, "x");
     bool chowned = chown((dir + "/" + others).c_str(), 65534, 65534) == 0;
 
-    // Opened through a link: the leftovers lie beside the file it names.
-    std::string viaLink = dir + "-link.ini";
-    ASSERT_EQ(symlink(path.c_str(), viaLink.c_str()), 0);
-    HINI h = PrfOpenProfile(0, viaLink.c_str());
+    HINI h = PrfOpenProfile(0, path.c_str());
     ASSERT_NE(h, NULLHANDLE);
     EXPECT_TRUE(PrfCloseProfile(h));
-    std::filesystem::remove(viaLink);
 
     for (const Leftover& l : leftovers)
         EXPECT_EQ(std::filesystem::exists(dir + "/" + l.name), !l.removed) << l.name;

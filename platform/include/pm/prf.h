@@ -1,6 +1,9 @@
 /* Private profiles: keyed values per application name, kept in a text file.
    C-compatible. Every write reaches the file at once and atomically; a write
-   that cannot be stored returns FALSE and leaves the file as it was. */
+   that cannot be stored returns FALSE and leaves the file as it was.
+   The file is only ever a plain file of this user's: a symbolic link, a
+   folder or a FIFO in its place is neither read nor replaced (said once on
+   standard error). */
 #ifndef PM_PRF_H
 #define PM_PRF_H
 
@@ -9,9 +12,9 @@
 PM_EXTERN_C_BEGIN
 
 /* Reads the file if there is one; opening never creates it. A path that
-   exists but cannot be read as a profile (a directory, an unreadable file)
-   opens as an empty profile whose writes fail. NULLHANDLE for a NULL or empty
-   path. */
+   exists but cannot be read as a profile (a directory, a symbolic link, an
+   unreadable file) opens as an empty profile whose writes fail. NULLHANDLE
+   for a NULL or empty path. */
 HINI APIENTRY PrfOpenProfile(HAB hab, PCSZ pszFileName);
 
 /* TRUE when every write since opening reached the file. */
@@ -45,6 +48,12 @@ BOOL APIENTRY PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ ps
    failed open or write of a profile fail, for telling the user why; 0 while
    none has failed. */
 ULONG pmPrfLastErrno(void);
+
+/* Platform extension: writes a whole file of cb bytes the way a profile is
+   written (a new file in its folder, renamed over the old one; only a plain
+   file of this user's is replaced, never through a symbolic link). FALSE with
+   errno set when it could not. */
+BOOL pmPrfReplaceFile(PCSZ pszFileName, const void* pData, ULONG cb);
 
 PM_EXTERN_C_END
 
