@@ -16,6 +16,8 @@ extern int profileSaveError; // errno of the last save that failed, else 0
 
 // Writes the settings and the current language's name; the result of closing
 // the profile, FALSE when it cannot be opened (profileSaveError says why).
+// Closing stores the four together: the file then holds all the new values,
+// or, when the save fails or is cut short, all the old ones.
 BOOL profileSave(HAB hab);
 
 // profileSave, and when it fails a message box with the reason, owned by

@@ -22,6 +22,13 @@ namespace pm::prf {
 namespace {
 
 long writeFault = -1;
+long killCountdown = 0;
+
+// Each system call of a read or a replacement first passes here, so that a
+// test can end the process between any two of them.
+void nextCall() {
+    if (killCountdown > 0 && --killCountdown == 0) raise(SIGKILL);
+}
 
 struct Fd {
     int fd = -1;
@@ -44,6 +51,7 @@ bool writeAll(int fd, const std::string& content) {
             }
             chunk = std::min(chunk, static_cast<size_t>(writeFault) - done);
         }
+        nextCall();
         ssize_t n = write(fd, content.data() + done, chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -203,6 +211,7 @@ int createTemporary(int dirFd, const std::string& name, std::string& tmp) {
         tmp = name + kTempInfix + std::to_string(getpid()) + "-";
         for (unsigned char b : noise)
             tmp += kLetters[b % (sizeof kLetters - 1)];
+        nextCall();
         int fd = openat(dirFd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         0600);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -232,8 +241,13 @@ void setWriteFault(long bytesBeforeFailure) {
     writeFault = bytesBeforeFailure;
 }
 
+void setKillBeforeCall(long n) {
+    killCountdown = n > 0 ? n : 0;
+}
+
 ReadResult readWholeFile(const std::string& path, std::string& content) {
     content.clear();
+    nextCall();
     Fd f(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (f.fd < 0) {
         if (errno == ENOENT) return ReadResult::Missing;
@@ -241,6 +255,7 @@ ReadResult readWholeFile(const std::string& path, std::string& content) {
         return ReadResult::Unusable;
     }
     struct stat st {};
+    nextCall();
     if (fstat(f.fd, &st) != 0) return ReadResult::Unusable;
     if (int why = refusalOf(st)) {
         refuse(path, why);
@@ -252,6 +267,7 @@ ReadResult readWholeFile(const std::string& path, std::string& content) {
     }
     std::vector<char> buf(64 * 1024);
     for (;;) {
+        nextCall();
         ssize_t n = read(f.fd, buf.data(), buf.size());
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -279,11 +295,13 @@ bool replaceFile(const std::string& path, const std::string& content) {
     }
     // Everything below happens in this one folder, whatever its path comes
     // to name meanwhile.
+    nextCall();
     Fd dir(open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd < 0) return false;
 
     mode_t mode = newFileMode();
     struct stat old {};
+    nextCall();
     if (fstatat(dir.fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
         int why = refusalOf(old);
         // Renamed over, another user's file would become this user's.
@@ -294,6 +312,7 @@ bool replaceFile(const std::string& path, const std::string& content) {
         }
         // The rename would go through a file the user made read-only; writing
         // it in place would not, so neither does this.
+        nextCall();
         if (faccessat(dir.fd, name.c_str(), W_OK, AT_EACCESS) != 0) return false;
         mode = old.st_mode & 0777;
     } else if (errno != ENOENT) {
@@ -306,11 +325,18 @@ bool replaceFile(const std::string& path, const std::string& content) {
     bool ok;
     {
         Fd f(fd);
-        ok = fchmod(f.fd, mode) == 0 && writeAll(f.fd, content) && fsync(f.fd) == 0;
+        nextCall();
+        ok = fchmod(f.fd, mode) == 0 && writeAll(f.fd, content);
+        if (ok) {
+            nextCall();
+            ok = fsync(f.fd) == 0;
+        }
         f.fd = -1;
+        nextCall();
         if (close(fd) != 0) ok = false;
     }
     if (ok) {
+        nextCall();
         ok = renameat(dir.fd, tmp.c_str(), dir.fd, name.c_str()) == 0;
     }
     if (!ok) {
@@ -320,6 +346,7 @@ bool replaceFile(const std::string& path, const std::string& content) {
         return false;
     }
     // Make the rename itself durable; the new content is in place either way.
+    nextCall();
     fsync(dir.fd);
     return true;
 }

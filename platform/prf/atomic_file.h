@@ -49,4 +49,9 @@ void removeStaleTemporaries(const std::string& path);
 // been written; a negative value turns the fault off.
 void setWriteFault(long bytesBeforeFailure);
 
+// Test hook: the process is killed (SIGKILL, as by a power cut) just before
+// the n-th system call that reading afresh and replacing files makes from now
+// on, counting from 1; 0 turns it off.
+void setKillBeforeCall(long n);
+
 } // namespace pm::prf

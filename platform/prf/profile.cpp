@@ -1,6 +1,9 @@
-// The PM profile calls over the text store. Each write reads the file afresh,
-// applies the one change and replaces the file, so that entries written by
-// another handle or another program in the meantime are kept.
+// The PM profile calls over the text store. A handle keeps its writes in
+// memory and closing it stores them all in one replacement of the file, so
+// that a save of several keys is whole or not at all. That replacement reads
+// the file afresh and applies the writes to what it holds then, so that
+// entries written by another handle or another program in the meantime are
+// kept.
 #include "common/handles.h"
 #include "prf/atomic_file.h"
 #include "prf/store.h"
@@ -13,15 +16,25 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 using pm::prf::Store;
 using pm::prf::Value;
 
+// One write: a key's value, or (no value) removal of a key, or (no key) of a
+// whole application.
+struct Change {
+    std::string app;
+    std::optional<std::string> key;
+    std::optional<Value> value;
+};
+
 struct Profile {
     std::string path;
-    Store store;
+    Store store; // what the file held when opened, with this handle's writes
+    std::vector<Change> pending; // the writes the file does not hold yet
     bool readOnly = false;
     int readError = 0; // why the file could not be read, for a read-only profile
     bool writeFailed = false;
@@ -59,28 +72,56 @@ BOOL writeFailed(Profile& p, int error) {
     return FALSE;
 }
 
-// One change: a key's value, or (value null) removal of a key or application.
+void applyChange(Store& store, const Change& c) {
+    if (!c.key) {
+        store.erase(c.app);
+    } else if (!c.value) {
+        auto it = store.find(c.app);
+        if (it != store.end()) {
+            it->second.erase(*c.key);
+            if (it->second.empty()) store.erase(it);
+        }
+    } else {
+        store[c.app][*c.key] = *c.value;
+    }
+}
+
+// A write is taken when the profile can be written and the change keeps it
+// within its size limit; the file gets it when the handle is closed.
 BOOL write(HINI hini, PCSZ app, PCSZ key, const Value* value) {
     Profile* p = profiles().get(hini);
     if (!p || !app) return FALSE;
-    bool readOnly = false;
-    int error = p->readError;
-    std::optional<Store> fresh = p->readOnly ? std::nullopt : load(p->path, readOnly, error);
-    if (!fresh) return writeFailed(*p, error);
-    if (!key) {
-        fresh->erase(app);
-    } else if (!value) {
-        auto it = fresh->find(app);
-        if (it != fresh->end()) {
-            it->second.erase(key);
-            if (it->second.empty()) fresh->erase(it);
-        }
-    } else {
-        (*fresh)[app][key] = *value;
-    }
-    if (!pm::prf::replaceFile(p->path, pm::prf::serialize(*fresh))) return writeFailed(*p, errno);
-    p->store = std::move(*fresh);
+    if (p->readOnly) return writeFailed(*p, p->readError);
+    Change c{app, key ? std::optional<std::string>(key) : std::nullopt,
+             value ? std::optional<Value>(*value) : std::nullopt};
+    Store changed = p->store;
+    applyChange(changed, c);
+    if (pm::prf::serialize(changed).size() > pm::prf::kMaxProfileSize)
+        return writeFailed(*p, EFBIG);
+    p->store = std::move(changed);
+    p->pending.push_back(std::move(c));
     return TRUE;
+}
+
+// The handle's writes over what the file holds now, in one replacement.
+bool flush(Profile& p) {
+    if (p.pending.empty()) return true;
+    bool readOnly = false;
+    int error = 0;
+    std::optional<Store> fresh = load(p.path, readOnly, error);
+    if (!fresh) {
+        writeFailed(p, error);
+        return false;
+    }
+    for (const Change& c : p.pending)
+        applyChange(*fresh, c);
+    p.pending.clear();
+    if (!pm::prf::replaceFile(p.path, pm::prf::serialize(*fresh))) {
+        writeFailed(p, errno);
+        return false;
+    }
+    p.store = std::move(*fresh);
+    return true;
 }
 
 // The bytes a data query hands out: strings with their NUL, lists of names.
@@ -125,7 +166,9 @@ extern "C" HINI APIENTRY PrfOpenProfile(HAB, PCSZ pszFileName) {
 
 extern "C" BOOL APIENTRY PrfCloseProfile(HINI hini) {
     std::unique_ptr<Profile> p = profiles().take(hini);
-    return p && !p->writeFailed;
+    if (!p) return FALSE;
+    bool stored = flush(*p);
+    return stored && !p->writeFailed;
 }
 
 extern "C" BOOL APIENTRY PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer,

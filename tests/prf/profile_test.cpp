@@ -185,7 +185,10 @@ TEST_F(Profiles, UnusablePathsLoadEmptyAndRefuseWrites) {
         ULONG cb = 4;
         LONG v;
         EXPECT_FALSE(PrfQueryProfileData(h, "a", "b", &v, &cb)) << p;
-        EXPECT_FALSE(PrfWriteProfileData(h, "a", "b", &v, 4)) << p;
+        // What cannot be read refuses writes at once; a missing folder is met
+        // when the writes are stored, on closing.
+        bool missing = p == dir + "/missing/perchkin.ini";
+        EXPECT_EQ(PrfWriteProfileData(h, "a", "b", &v, 4), missing) << p;
         EXPECT_FALSE(PrfCloseProfile(h)) << p; // the failed write is reported again
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/adir.ini"));
@@ -197,17 +200,21 @@ TEST_F(Profiles, FailedWriteLeavesTheOldProfileIntact) {
     LONG v = 20;
     ASSERT_TRUE(PrfWriteProfileData(h, "perchkin", "POS_RATIO", &v, 4));
     ASSERT_TRUE(PrfWriteProfileString(h, "perchkin", "LANG", "en"));
+    ASSERT_TRUE(PrfCloseProfile(h));
     std::string before = read(path);
 
     for (long fault : {0L, 1L, 30L, static_cast<long>(before.size()) - 1}) {
-        pm::prf::setWriteFault(fault);
+        h = PrfOpenProfile(0, path.c_str());
         v = 99;
-        EXPECT_FALSE(PrfWriteProfileData(h, "perchkin", "POS_RATIO", &v, 4)) << fault;
+        // Writes are kept with the handle: the file meets the fault on closing.
+        EXPECT_TRUE(PrfWriteProfileData(h, "perchkin", "POS_RATIO", &v, 4)) << fault;
+        EXPECT_TRUE(PrfWriteProfileString(h, "perchkin", "LANG", "de")) << fault;
+        pm::prf::setWriteFault(fault);
+        EXPECT_FALSE(PrfCloseProfile(h)) << fault;
+        pm::prf::setWriteFault(-1);
         EXPECT_EQ(read(path), before) << fault;
         EXPECT_EQ(filesInDir(), 1u) << "temporary file left behind, fault at " << fault;
     }
-    pm::prf::setWriteFault(-1);
-    EXPECT_FALSE(PrfCloseProfile(h)); // a write since opening failed
 
     h = PrfOpenProfile(0, path.c_str());
     ULONG cb = 4;
@@ -217,6 +224,26 @@ TEST_F(Profiles, FailedWriteLeavesTheOldProfileIntact) {
     EXPECT_TRUE(PrfWriteProfileData(h, "perchkin", "POS_RATIO", &v, 4));
     EXPECT_TRUE(PrfCloseProfile(h));
     EXPECT_NE(read(path), before);
+}
+
+// A handle's writes reach the file together when it is closed: until then the
+// file is as it was, and afterwards it holds every one of them.
+TEST_F(Profiles, AHandlesWritesReachTheFileTogetherOnClosing) {
+    put(path, "[perchkin]\nLANG=\"ja\"\n");
+    std::string before = read(path);
+    HINI h = PrfOpenProfile(0, path.c_str());
+    LONG ratio = 64, msg = 0;
+    ASSERT_TRUE(PrfWriteProfileData(h, "perchkin", "POS_RATIO", &ratio, 4));
+    ASSERT_TRUE(PrfWriteProfileData(h, "perchkin", "USE_MSG", &msg, 4));
+    ASSERT_TRUE(PrfWriteProfileString(h, "perchkin", "LANG", "de"));
+    EXPECT_EQ(read(path), before);
+    char s[8];
+    PrfQueryProfileString(h, "perchkin", "LANG", "", s, sizeof s);
+    EXPECT_STREQ(s, "de") << "the handle reads its own writes";
+    EXPECT_TRUE(PrfCloseProfile(h));
+    std::string after = read(path);
+    for (const char* line : {"POS_RATIO=<40000000>", "USE_MSG=<00000000>", "LANG=\"de\""})
+        EXPECT_NE(after.find(line), std::string::npos) << line << " in " << after;
 }
 
 TEST_F(Profiles, ReplacingKeepsPermissions) {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,6 +159,59 @@ TEST_F(Settings, FailedSaveLeavesThePreviousProfile) {
     EXPECT_EQ(fileText(), before);
     EXPECT_TRUE(profileLoad(0));
     EXPECT_EQ(posRatio, 30);
+}
+
+// Saves the settings in a process of its own, killed (SIGKILL) just before
+// the n-th system call of the save when n > 0. True when the save ran to its
+// end and succeeded; false when the process was killed.
+bool saveInChild(long killBefore, bool& succeeded) {
+    pid_t child = fork();
+    if (child == 0) {
+        posRatio = 90;
+        useMsg = 0;
+        useSnd = 1;
+        pm::prf::setKillBeforeCall(killBefore);
+        _exit(profileSave(0) ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        ADD_FAILURE() << "no process for the save";
+        return false;
+    }
+    succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WIFEXITED(status);
+}
+
+// One OK in Options is one save: killed at any step of it (as by a power cut
+// or a signal the program does not handle), the process leaves the whole old
+// profile or the whole new one, never some settings old and some new.
+TEST_F(Settings, ASaveKilledAtAnyStepLeavesTheOldProfileOrTheNew) {
+    storeString("another program", "KEEP", "this");
+    posRatio = 30;
+    useMsg = 1;
+    useSnd = 0;
+    ASSERT_TRUE(profileSave(0));
+    const std::string oldText = fileText();
+    bool succeeded = false;
+    ASSERT_TRUE(saveInChild(0, succeeded));
+    ASSERT_TRUE(succeeded);
+    const std::string newText = fileText();
+    ASSERT_NE(newText, oldText);
+
+    bool ranToTheEnd = false;
+    long steps = 0;
+    for (long n = 1; n <= 500 && !ranToTheEnd; ++n) {
+        std::ofstream(profilePath, std::ios::binary | std::ios::trunc) << oldText;
+        ranToTheEnd = saveInChild(n, succeeded);
+        std::string now = fileText();
+        EXPECT_TRUE(now == oldText || now == newText) << "killed before system call " << n
+                                                      << " of the save, the profile holds:\n"
+                                                      << now;
+        steps = n;
+    }
+    EXPECT_TRUE(ranToTheEnd && succeeded);
+    EXPECT_EQ(fileText(), newText);
+    EXPECT_GT(steps, 5) << "the save made hardly any system calls: the hook missed them";
 }
 
 } // namespace

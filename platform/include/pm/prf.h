@@ -1,6 +1,7 @@
 /* Private profiles: keyed values per application name, kept in a text file.
-   C-compatible. Every write reaches the file at once and atomically; a write
-   that cannot be stored returns FALSE and leaves the file as it was.
+   C-compatible. A handle's writes are kept with it, and closing it stores
+   them all in the file in one atomic replacement: the file holds all of them
+   or, when that fails, none. A write that cannot be stored returns FALSE.
    The file is only ever a plain file of this user's: a symbolic link, a
    folder or a FIFO in its place is neither read nor replaced (said once on
    standard error). */
@@ -17,7 +18,9 @@ PM_EXTERN_C_BEGIN
    for a NULL or empty path. */
 HINI APIENTRY PrfOpenProfile(HAB hab, PCSZ pszFileName);
 
-/* TRUE when every write since opening reached the file. */
+/* Stores the handle's writes over what the file holds by then (entries
+   another handle or program wrote meanwhile are kept), in one replacement.
+   TRUE when every write since opening reached the file. */
 BOOL APIENTRY PrfCloseProfile(HINI hini);
 
 /* *pulBufferMax in: the room in pBuffer; out: the bytes copied. A value larger
