@@ -19,7 +19,7 @@ namespace {
 // escaped. First a header, then what the answers depend on, then the answers,
 // then a check of all that went before, so that a cut or damaged file is
 // never believed:
-//   perchkin-faces 2
+//   perchkin-faces 4
 //   rules TEXT                         the catalogue's
 //   env NAME [VALUE]                   absent VALUE: unset
 //   fontconfig VERSION
@@ -28,11 +28,12 @@ namespace {
 //   system [PATH INDEX FAMILY FULLNAME]
 //   char HEX PATH INDEX
 //   end CHECK
-constexpr char kHeader[] = "perchkin-faces\t3";
+constexpr char kHeader[] = "perchkin-faces\t4";
 
 // What fontconfig reads from the environment: where its configuration is, the
-// user's folders its default configuration adds, the language its sort
-// prefers, the desktop its rules may test.
+// user's folders its default configuration adds, the data folders whose
+// "fonts" it scans (Flatpak, Snap and Nix sessions set their own), the
+// language its sort prefers, the desktop its rules may test.
 const char* const kEnvironment[] = {
     "FONTCONFIG_FILE",
     "FONTCONFIG_PATH",
@@ -44,6 +45,7 @@ const char* const kEnvironment[] = {
     "HOME",
     "XDG_CONFIG_HOME",
     "XDG_DATA_HOME",
+    "XDG_DATA_DIRS",
     "XDG_CURRENT_DESKTOP",
 };
 
@@ -177,14 +179,9 @@ bool isAbsolute(const char* p) {
     return p && p[0] == '/';
 }
 
-bool makeFolders(const std::string& dir) {
-    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
-        std::string part = dir.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) break;
-    }
-    struct stat st {};
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+std::string folderOf(const std::string& file) {
+    size_t slash = file.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string() : file.substr(0, slash);
 }
 
 } // namespace
@@ -203,8 +200,12 @@ std::string FaceCache::location() {
 
 void FaceCache::load(const std::string& file) {
     clear();
+    // The cache folder may lie in a shared place: answers from a folder that
+    // is not this user's own could be anyone's.
     std::string text;
-    if (file.empty() || prf::readWholeFile(file, text) != prf::ReadResult::Ok) return;
+    if (file.empty() || !prf::isOwnFolder(folderOf(file)) ||
+        prf::readWholeFile(file, text) != prf::ReadResult::Ok)
+        return;
     // The check covers everything before the last line.
     if (text.size() < 2 || text.back() != '\n') return;
     size_t lastStart = text.rfind('\n', text.size() - 2);
@@ -279,10 +280,8 @@ void FaceCache::load(const std::string& file) {
 }
 
 bool FaceCache::save(const std::string& file, const FontconfigState& state) const {
-    if (file.empty()) return false;
-    size_t slash = file.rfind('/');
-    if (slash == std::string::npos || slash == 0 || !makeFolders(file.substr(0, slash)))
-        return false;
+    std::string folder = folderOf(file);
+    if (folder.empty() || !prf::makeOwnFolder(folder)) return false;
     std::string text = std::string(kHeader) + "\n" + line({"rules", rules_});
     for (const std::string& e : environmentLines())
         text += e;

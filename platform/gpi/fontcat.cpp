@@ -3,6 +3,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -106,8 +110,19 @@ void addUserPlaces(std::vector<std::string>& out) {
     }
 }
 
+// The folder of each configuration file: a file that appears beside one it
+// read, such as a local.conf included if present, changes that folder's time.
+void addFolders(std::vector<std::string>& paths, size_t from) {
+    for (size_t i = from, end = paths.size(); i < end; ++i) {
+        size_t slash = paths[i].rfind('/');
+        if (slash != std::string::npos && slash > 0) paths.push_back(paths[i].substr(0, slash));
+    }
+}
+
 // What fontconfig's answers came from: its main file, every configuration
-// file and folder it read, every font folder it scanned, the user's places.
+// file and folder it read and the folders those files lie in, every font
+// folder it scanned (those named that do not exist too: the environment, such
+// as XDG_DATA_DIRS, names them), the user's places.
 FontconfigState fontconfigState() {
     FontconfigState s;
     s.version = FcGetVersion();
@@ -116,6 +131,7 @@ FontconfigState fontconfigState() {
         FcStrFree(main);
     }
     addAll(FcConfigGetConfigFiles(nullptr), s.paths);
+    addFolders(s.paths, 0);
     addAll(FcConfigGetConfigDirs(nullptr), s.paths);
     addAll(FcConfigGetFontDirs(nullptr), s.paths);
     addUserPlaces(s.paths);
@@ -135,6 +151,28 @@ std::string rules() {
         out += ";";
     }
     return out + "1";
+}
+
+// Opens a face only from a regular file: a FIFO or a device named by a cache
+// entry would block the program in open() or be read without end. The file
+// is looked at through a descriptor opened without blocking, and FreeType
+// opens that very file through /proc, so nothing put in its place meanwhile
+// is opened instead.
+bool openFaceFile(FT_Library library, const std::string& path, int index, FT_Face* face) {
+    *face = nullptr;
+    if (!library) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = false;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const char* name = access(self.c_str(), R_OK) == 0 ? self.c_str() : path.c_str();
+        ok = FT_New_Face(library, name, index, face) == 0;
+        if (!ok) *face = nullptr;
+    }
+    close(fd);
+    return ok;
 }
 
 class Catalogue {
@@ -364,8 +402,7 @@ class Catalogue {
         auto f = std::make_unique<FontFile>();
         f->path = file;
         f->index = index;
-        if (library_ && FT_New_Face(library_, file.c_str(), index, &f->face) != 0)
-            f->face = nullptr;
+        openFaceFile(library_, file, index, &f->face);
         if (f->face && !FT_IS_SCALABLE(f->face)) {
             FT_Done_Face(f->face);
             f->face = nullptr;
@@ -384,10 +421,7 @@ class Catalogue {
   public:
     void reopen(FontFile& f) {
         if (f.face || !f.released || !library_) return;
-        if (FT_New_Face(library_, f.path.c_str(), f.index, &f.face) != 0) {
-            f.face = nullptr;
-            return;
-        }
+        if (!openFaceFile(library_, f.path, f.index, &f.face)) return;
         FT_Select_Charmap(f.face, FT_ENCODING_UNICODE);
         f.released = false;
     }

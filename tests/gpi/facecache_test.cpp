@@ -7,8 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -130,7 +136,8 @@ class FaceCacheTest : public testing::Test {
         char tmpl[] = "/tmp/perchkin-facecache-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "FONTCONFIG_FILE", "LANG"}) {
+        for (const char* name :
+             {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "FONTCONFIG_FILE", "LANG"}) {
             const char* v = std::getenv(name);
             saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
         }
@@ -277,18 +284,105 @@ std::string rulesIn(const std::string& cacheFile) {
     return s.substr(at, s.find('\n', at) - at);
 }
 
-void nameMissingFile(const std::string& cacheFile, const std::string& conf, const char* which) {
+void nameFile(const std::string& cacheFile, const std::string& conf, const char* which,
+              const std::string& path) {
     FaceCache c(rulesIn(cacheFile));
     c.load(cacheFile);
     ASSERT_FALSE(c.empty());
-    FaceRef gone{"/nonexistent/perchkin-test/Gone.ttf", 0, "DejaVu Sans", "DejaVu Sans"};
-    if (std::string(which) == "face") c.putFace("DejaVu Sans Bold", false, false, {gone});
-    if (std::string(which) == "system") c.putSystem(gone);
-    if (std::string(which) == "char") c.putFallback(U'\u4E00', gone);
+    FaceRef named{path, 0, "DejaVu Sans", "DejaVu Sans"};
+    if (std::string(which) == "face") c.putFace("DejaVu Sans Bold", false, false, {named});
+    if (std::string(which) == "system") c.putSystem(named);
+    if (std::string(which) == "char") c.putFallback(U'\u4E00', named);
     ASSERT_TRUE(c.save(cacheFile, {{conf}, 1}));
     FaceCache back(rulesIn(cacheFile));
     back.load(cacheFile);
     ASSERT_FALSE(back.empty());
+}
+
+void nameMissingFile(const std::string& cacheFile, const std::string& conf, const char* which) {
+    nameFile(cacheFile, conf, which, "/nonexistent/perchkin-test/Gone.ttf");
+}
+
+// fontconfig scans the "fonts" folder of every XDG_DATA_DIRS entry: a font
+// that only a folder added there holds is found on the next start, not hidden
+// behind answers from before.
+TEST_F(FaceCacheTest, AFontOnlyAnAddedDataFolderHoldsIsFoundOnTheNextStart) {
+    // A face of a family no other folder has: a copy of an installed file
+    // renamed as fontconfig scans it.
+    const std::string data = dir_ + "/data", only = data + "/fonts/PerchkinOnly.ttf";
+    fs::create_directories(data + "/fonts");
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", only);
+    std::string conf = readFile(conf_);
+    size_t at = conf.find("<selectfont>");
+    ASSERT_NE(at, std::string::npos);
+    conf.insert(at, "<dir prefix=\"xdg\">fonts</dir>\n"
+                    "<match target=\"scan\"><test name=\"file\"><string>" + only +
+                        "</string></test>"
+                        "<edit name=\"family\" mode=\"assign\" binding=\"same\">"
+                        "<string>Perchkin Only</string></edit>"
+                        "<edit name=\"fullname\" mode=\"assign\" binding=\"same\">"
+                        "<string>Perchkin Only</string></edit></match>\n");
+    at = conf.find("<acceptfont>");
+    ASSERT_NE(at, std::string::npos);
+    conf.insert(at + 12, "<glob>" + data + "/fonts/*</glob>");
+    writeFile(conf_, conf);
+    unsetenv("XDG_DATA_DIRS");
+
+    // As a new process: fontconfig, too, is started afresh and reads the
+    // environment again.
+    auto lookUp = [] {
+        pm::releaseFaces({});
+        pm::restartFontCatalogue();
+        std::string out;
+        for (pm::FontFile* f : pm::findFace("Perchkin Only", false, false).faces)
+            out += fontName(f);
+        return out;
+    };
+    EXPECT_EQ(lookUp(), "") << "found without its folder";
+    EXPECT_TRUE(pm::fontconfigStarted());
+    EXPECT_EQ(lookUp(), "");
+    EXPECT_FALSE(pm::fontconfigStarted()) << "the answer was not kept";
+
+    setenv("XDG_DATA_DIRS", (data + ":/usr/local/share:/usr/share").c_str(), 1);
+    EXPECT_EQ(lookUp(), "PerchkinOnly.ttf#0");
+    EXPECT_TRUE(pm::fontconfigStarted());
+    EXPECT_EQ(lookUp(), "PerchkinOnly.ttf#0");
+    EXPECT_FALSE(pm::fontconfigStarted()) << "the new answer was not kept";
+}
+
+// A crafted cache (its check made right) names a FIFO as a face's file: it is
+// not opened, since opening it would wait for a writer that never comes, and
+// fontconfig answers instead. Run in a process of its own, with a deadline.
+TEST_F(FaceCacheTest, AFaceFileThatIsNoRegularFileIsNotOpened) {
+    // Made before the answers: the folder of the configuration file is part
+    // of their key.
+    fs::create_directories(dir_ + "/fonts");
+    const std::string fifo = dir_ + "/fonts/fifo.ttf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string expected = fromFontconfig();
+    for (const char* which : {"face", "system", "char"}) {
+        SCOPED_TRACE(which);
+        nameFile(cacheFile_, conf_, which, fifo);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(fresh() == expected ? 0 : 3);
+        int status = 0;
+        pid_t ended = 0;
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             (ended = waitpid(child, &status, WNOHANG)) == 0 &&
+             std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ended == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the catalogue hangs on a FIFO named by the cache";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wrong answers";
+        pm::restartFontCatalogue();
+        fs::remove(cacheFile_);
+        fromFontconfig();
+    }
 }
 
 TEST_F(FaceCacheTest, ADamagedCacheIsNotBelievedAndIsWrittenAnew) {
@@ -468,6 +562,126 @@ TEST_F(FaceCacheKey, AnyChangeToARecordedPathDropsTheAnswers) {
         bool unchanged = std::string(c.what) == "nothing";
         EXPECT_EQ(read.empty(), !unchanged);
         fs::remove(dir_ + "/later.conf");
+    }
+}
+
+// The cache lies in a place others may share: its file or its folder made a
+// link by someone else, or things of another user's, are neither read nor
+// written through, what they name stays as it was, and standard error says
+// so once however often the cache is met.
+TEST_F(FaceCacheKey, NoLinkIsFollowedAndNothingOfAnothersIsUsed) {
+    const bool root = geteuid() == 0;
+    FaceCache written;
+    written.putFace("DejaVu Sans", false, false, {{"/f/DejaVuSans.ttf", 0, "DejaVu Sans", ""}});
+    const std::string valid = dir_ + "/valid/faces";
+    ASSERT_TRUE(written.save(valid, state()));
+    // Each case in a folder of its own: a path is spoken of once a run.
+    std::string cache, target, file;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* said;
+        bool needsRoot;
+    };
+    auto linkTo = [&](const std::string& to) {
+        fs::create_directories(cache);
+        ASSERT_EQ(symlink(to.c_str(), file.c_str()), 0);
+    };
+    const std::vector<Case> cases = {
+        {"the file a link to a cache of ours",
+         [&] {
+             fs::copy_file(valid, target);
+             linkTo(target);
+         },
+         "symbolic link", false},
+        {"the file a link to another user's file",
+         [&] {
+             fs::copy_file(valid, target);
+             ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+             linkTo(target);
+         },
+         "symbolic link", true},
+        {"the file a link to a FIFO",
+         [&] {
+             ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+             linkTo(target);
+         },
+         "symbolic link", false},
+        {"the file a link to a folder",
+         [&] {
+             fs::create_directories(target);
+             linkTo(target);
+         },
+         "symbolic link", false},
+        {"the file a FIFO",
+         [&] {
+             fs::create_directories(cache);
+             ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+         },
+         "not a regular file", false},
+        {"the file another user's",
+         [&] {
+             fs::create_directories(cache);
+             fs::copy_file(valid, file);
+             ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+         },
+         "another user", true},
+        {"the folder a link",
+         [&] {
+             fs::create_directories(target);
+             fs::copy_file(valid, target + "/faces");
+             ASSERT_EQ(symlink(target.c_str(), cache.c_str()), 0);
+         },
+         "symbolic link", false},
+        {"the folder another user's",
+         [&] {
+             fs::create_directories(cache);
+             fs::copy_file(valid, file);
+             ASSERT_EQ(chown(cache.c_str(), 65534, 65534), 0);
+         },
+         "another user", true},
+    };
+    // Everything under the folder but the valid cache: kind, owner, inode,
+    // what a link names, a file's bytes.
+    auto snapshot = [&] {
+        std::string out;
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+            std::string p = e.path().string();
+            if (p.rfind(dir_ + "/valid", 0) == 0) continue;
+            struct stat st {};
+            if (lstat(p.c_str(), &st) != 0) continue;
+            out += p + " " + std::to_string(st.st_mode) + " " + std::to_string(st.st_uid) + " " +
+                   std::to_string(st.st_ino);
+            if (S_ISLNK(st.st_mode)) out += " -> " + fs::read_symlink(p).string();
+            if (S_ISREG(st.st_mode)) out += " " + readFile(p);
+            out += "\n";
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && !root) continue; // only root can give a file away
+        const std::string base = dir_ + "/" + std::to_string(&c - cases.data());
+        cache = base + "/cache";
+        target = base + "/target";
+        file = cache + "/faces";
+        fs::create_directories(base);
+        c.make();
+        std::string before = snapshot();
+        testing::internal::CaptureStderr();
+        for (int round = 0; round < 2; ++round) {
+            FaceCache read;
+            read.load(file);
+            if (std::string(c.what) != "the file another user's") {
+                EXPECT_TRUE(read.empty()) << "answers read through it";
+            }
+            EXPECT_FALSE(written.save(file, state()));
+        }
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        size_t lines = std::count(said.begin(), said.end(), '\n');
+        EXPECT_EQ(lines, 1u) << "said more or less than once: " << said;
     }
 }
 
