@@ -663,6 +663,18 @@ TEST_F(Faults, AProfileThatIsNoFileIsLeftAlone) {
              fs::create_symlink("loop.ini", ini);
          },
          [&] { return fs::is_symlink(ini) && fs::read_symlink(ini) == "loop.ini"; }},
+        // Never written through, whoever's file it names.
+        {"a link to another file",
+         [&] {
+             std::ofstream(dir / "elsewhere.ini") << "[a]\nK=\"kept\"\n";
+             fs::create_symlink("elsewhere.ini", ini);
+         },
+         [&] {
+             std::ifstream in(dir / "elsewhere.ini");
+             std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             return fs::is_symlink(ini) && fs::read_symlink(ini) == "elsewhere.ini" &&
+                    kept == "[a]\nK=\"kept\"\n";
+         }},
         {"a file too big for a profile", [&] { std::ofstream(ini, std::ios::binary) << tooBig; },
          [&] { return fs::file_size(ini) == tooBig.size(); }},
     };
@@ -670,6 +682,7 @@ TEST_F(Faults, AProfileThatIsNoFileIsLeftAlone) {
         SCOPED_TRACE(t.what);
         fs::remove_all(ini);
         fs::remove(dir / "loop.ini");
+        fs::remove(dir / "elsewhere.ini");
         t.make();
         launch();
         auto place = perchPlace(a);
