@@ -9,7 +9,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,8 +73,7 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Why a path holds nothing this file code may use, as errno and in words;
-// 0 for a regular file.
+// Why what a path holds may not be used, as errno; 0 for a regular file.
 int refusalOf(const struct stat& st) {
     if (S_ISLNK(st.st_mode)) return ELOOP;
     if (S_ISDIR(st.st_mode)) return EISDIR;
@@ -85,14 +83,19 @@ int refusalOf(const struct stat& st) {
 
 const char* wordsFor(int why) {
     switch (why) {
-    case ELOOP: return "is a symbolic link, which is not followed";
-    case EISDIR: return "is a folder, not a file";
-    case EPERM: return "belongs to another user";
-    default: return "is not a regular file";
+    case ELOOP:
+        return "is a symbolic link, which is not followed";
+    case EISDIR:
+        return "is a folder, not a file";
+    case EPERM:
+        return "belongs to another user";
+    default:
+        return "is not a regular file";
     }
 }
 
-// Says once a run, per path, why it is left alone; errno is then `why`.
+// Says once a run, per path (of a bounded number), why it is left alone;
+// errno is then `why`.
 void refuse(const std::string& path, int why) {
     static std::set<std::string> told;
     if (told.size() < 64 && told.insert(path).second)
@@ -101,8 +104,8 @@ void refuse(const std::string& path, int why) {
     errno = why;
 }
 
-// Temporary names: "<file>.tmp-<pid>-XXXXXX", the pid of the writer and
-// mkstemp's six letters. Earlier versions wrote "<file>.tmp-XXXXXX".
+// Temporary names: "<file>.tmp-<pid>-XXXXXX", the pid of the writer and six
+// random letters. Earlier versions wrote "<file>.tmp-XXXXXX".
 constexpr char kTempInfix[] = ".tmp-";
 constexpr size_t kRandomLetters = 6;
 
@@ -193,13 +196,12 @@ mode_t newFileMode() {
 // Creates "<name>.tmp-<pid>-XXXXXX" in the folder, exclusively: never an
 // existing name, never through a link. -1 with errno set when it cannot.
 int createTemporary(int dirFd, const std::string& name, std::string& tmp) {
-    static const char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static unsigned long counter = 0;
     for (int attempt = 0; attempt < 64; ++attempt) {
         unsigned char noise[kRandomLetters];
         if (getrandom(noise, sizeof noise, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof noise)) {
-            timespec now {};
+            timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
             unsigned long long mix = static_cast<unsigned long long>(now.tv_nsec) ^
                                      (static_cast<unsigned long long>(++counter) << 32);
@@ -212,8 +214,8 @@ int createTemporary(int dirFd, const std::string& name, std::string& tmp) {
         for (unsigned char b : noise)
             tmp += kLetters[b % (sizeof kLetters - 1)];
         nextCall();
-        int fd = openat(dirFd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0600);
+        int fd =
+            openat(dirFd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;

@@ -33,7 +33,7 @@ struct Change {
 
 struct Profile {
     std::string path;
-    Store store; // what the file held when opened, with this handle's writes
+    Store store;                 // what the file held when opened, with this handle's writes
     std::vector<Change> pending; // the writes the file does not hold yet
     bool readOnly = false;
     int readError = 0; // why the file could not be read, for a read-only profile

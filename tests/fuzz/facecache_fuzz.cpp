@@ -25,9 +25,18 @@ namespace {
 // The environment the cache records, unset while a run reads: the seeds'
 // env lines name each of them without a value, in this order.
 const char* const kRecorded[] = {
-    "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "FC_LANG",
-    "LC_ALL",          "LC_CTYPE",        "LANG",               "HOME",
-    "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_DATA_DIRS",      "XDG_CURRENT_DESKTOP",
+    "FONTCONFIG_FILE",
+    "FONTCONFIG_PATH",
+    "FONTCONFIG_SYSROOT",
+    "FC_LANG",
+    "LC_ALL",
+    "LC_CTYPE",
+    "LANG",
+    "HOME",
+    "XDG_CONFIG_HOME",
+    "XDG_DATA_HOME",
+    "XDG_DATA_DIRS",
+    "XDG_CURRENT_DESKTOP",
 };
 
 struct QuietEnvironment {

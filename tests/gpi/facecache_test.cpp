@@ -316,7 +316,8 @@ TEST_F(FaceCacheTest, AFontOnlyAnAddedDataFolderHoldsIsFoundOnTheNextStart) {
     size_t at = conf.find("<selectfont>");
     ASSERT_NE(at, std::string::npos);
     conf.insert(at, "<dir prefix=\"xdg\">fonts</dir>\n"
-                    "<match target=\"scan\"><test name=\"file\"><string>" + only +
+                    "<match target=\"scan\"><test name=\"file\"><string>" +
+                        only +
                         "</string></test>"
                         "<edit name=\"family\" mode=\"assign\" binding=\"same\">"
                         "<string>Perchkin Only</string></edit>"

@@ -328,8 +328,8 @@ TEST_F(Profiles, NoLinkIsFollowedAndNoOtherThingReplaced) {
                     continue;
                 }
                 out += f + " mode " + std::to_string(st.st_mode) + " uid " +
-                       std::to_string(st.st_uid) + " gid " + std::to_string(st.st_gid) +
-                       " ino " + std::to_string(st.st_ino);
+                       std::to_string(st.st_uid) + " gid " + std::to_string(st.st_gid) + " ino " +
+                       std::to_string(st.st_ino);
                 if (S_ISLNK(st.st_mode)) out += " -> " + std::filesystem::read_symlink(f).string();
                 if (S_ISREG(st.st_mode)) out += " " + read(f);
                 out += "\n";

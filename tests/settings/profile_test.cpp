@@ -204,9 +204,9 @@ TEST_F(Settings, ASaveKilledAtAnyStepLeavesTheOldProfileOrTheNew) {
         std::ofstream(profilePath, std::ios::binary | std::ios::trunc) << oldText;
         ranToTheEnd = saveInChild(n, succeeded);
         std::string now = fileText();
-        EXPECT_TRUE(now == oldText || now == newText) << "killed before system call " << n
-                                                      << " of the save, the profile holds:\n"
-                                                      << now;
+        EXPECT_TRUE(now == oldText || now == newText)
+            << "killed before system call " << n << " of the save, the profile holds:\n"
+            << now;
         steps = n;
     }
     EXPECT_TRUE(ranToTheEnd && succeeded);
