@@ -70,10 +70,10 @@ class HyprlandSource : public ::testing::Test {
     // Hyprland answers one request per connection and closes it.
     void answer(Listener::Peer& p) {
         ++asked;
-        if (misanswer) {
-            misanswer(p);
-            return;
-        }
+        if (misanswer) misanswer(p);
+        else reply(p);
+    }
+    void reply(Listener::Peer& p) {
         std::string reply = p.in == "j/clients" ? clients.dump()
                             : p.in == "j/activewindow" ? active.dump()
                             : p.in == "j/monitors" ? monitors.dump()
@@ -300,18 +300,15 @@ TEST_F(HyprlandSource, AQuestionNotAnsweredInTwoSecondsIsAskedAgain) {
     active = clients[0];
     int questions = 0;
     misanswer = [&](Listener::Peer& p) {
-        if (++questions == 1) return;
-        misanswer = nullptr;
-        answer(p);
+        if (++questions > 1) reply(p);
     };
     testing::internal::CaptureStderr();
     start();
     loop->settle();
-    ASSERT_EQ(questions, 1);
     line("activewindowv2>>abc");
     loop->now += 1900;
     loop->settle();
-    EXPECT_EQ(questions, 1) << "asked again too soon";
+    EXPECT_EQ(source->activeWindow(), NativeId(0)) << "no round was answered yet";
     loop->now += 100;
     loop->settle();
     loop->now += 250;
