@@ -20,3 +20,4 @@ int fuzzUtf8(const uint8_t* data, size_t size);
 int fuzzProfile(const uint8_t* data, size_t size);
 int fuzzBmp(const uint8_t* data, size_t size);
 int fuzzMask(const uint8_t* data, size_t size);
+int fuzzCompositor(const uint8_t* data, size_t size);
