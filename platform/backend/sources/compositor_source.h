@@ -1,5 +1,6 @@
 // What every compositor source shares: the windows as the compositor last
-// described them, their ids, and the wait before connecting again.
+// described them, their ids, the wait before asking a failing peer again,
+// and what is said when it fails.
 #pragma once
 
 #include "backend/sources/window_source.h"
