@@ -72,7 +72,9 @@ TEST_F(KWinProgram, PerchesOnNativeAndX11WindowsFollowsAndHidesForFullScreen) {
     int status = program.waitExit(5000);
     ASSERT_NE(status, -1) << "did not end on TERM";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_FALSE(kwin.scriptLoaded("perchkin")) << "its script is still loaded in KWin";
+    // KWin lets an unloaded script go a moment after it answered.
+    EXPECT_TRUE(waitUntil([&] { return !kwin.scriptLoaded("perchkin"); }, 5000, 100))
+        << "its script is still loaded in KWin";
 }
 
 TEST_F(KWinProgram, LeavesAWindowThatIsCoveredMinimisedOrOnAnotherDesktop) {
@@ -155,7 +157,8 @@ TEST_F(KWinProgram, EachStartAfterAKillLoadsTheScriptAndLeavesNoStaleFile) {
     kill(program.pid(), SIGTERM);
     ASSERT_NE(program.waitExit(5000), -1) << "did not end on TERM";
     EXPECT_EQ(scriptFiles(kwin.clientEnv()), 0);
-    EXPECT_FALSE(kwin.scriptLoaded("perchkin"));
+    EXPECT_TRUE(waitUntil([&] { return !kwin.scriptLoaded("perchkin"); }, 5000, 100))
+        << "its script is still loaded in KWin";
 }
 
 } // namespace
