@@ -5,7 +5,7 @@
 #                                               one after the other, then a table of
 #                                               executions, coverage and findings
 #        scripts/fuzz.sh SECONDS [TARGET...]      the same, each target for SECONDS
-# Targets: langfile utf8 profile bmp mask facecache. New inputs collect in
+# Targets: langfile utf8 profile bmp mask facecache compositor. New inputs collect in
 # build/fuzz/corpus/<target> (those grown from the seeds at the size limits in
 # build/fuzz/corpus-limits/<target>); failing ones land in
 # build/fuzz/findings/<target>. See docs/fuzzing.md.
@@ -19,16 +19,18 @@ if [[ $mode == long ]]; then
     shift
 fi
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(langfile utf8 profile bmp mask facecache)
+[[ ${#targets[@]} -eq 0 ]] && targets=(langfile utf8 profile bmp mask facecache compositor)
 
 # The longest input of each target: past the reader's own size limit (a
-# language file 1 MiB, a profile 16 MiB, a mask picture 64 x 64 pels), so
-# that the refusal of bigger input is reached as well.
+# language file 1 MiB, a profile 16 MiB, a mask picture 64 x 64 pels, a
+# compositor's answer 2 MiB after the byte that picks its reader), so that
+# the refusal of bigger input is reached as well.
 max_len() {
     case $1 in
         langfile) echo $(((1 << 20) + 4096)) ;;
         profile) echo $(((16 << 20) + 4096)) ;;
         mask) echo 16384 ;;
+        compositor) echo $(((2 << 20) + 4096)) ;;
         *) echo 65536 ;;
     esac
 }

@@ -21,3 +21,4 @@ int fuzzProfile(const uint8_t* data, size_t size);
 int fuzzBmp(const uint8_t* data, size_t size);
 int fuzzMask(const uint8_t* data, size_t size);
 int fuzzFaceCache(const uint8_t* data, size_t size);
+int fuzzCompositor(const uint8_t* data, size_t size);

@@ -50,8 +50,8 @@ TEST_P(Replay, SeedsAndRegressionsPass) {
 INSTANTIATE_TEST_SUITE_P(Targets, Replay,
                          testing::Values(Target{"langfile", fuzzLangFile}, Target{"utf8", fuzzUtf8},
                                          Target{"profile", fuzzProfile}, Target{"bmp", fuzzBmp},
-                                         Target{"mask", fuzzMask},
-                                         Target{"facecache", fuzzFaceCache}),
+                                         Target{"mask", fuzzMask}, Target{"facecache", fuzzFaceCache},
+                                         Target{"compositor", fuzzCompositor}),
                          [](const testing::TestParamInfo<Target>& info) {
                              return std::string(info.param.name);
                          });

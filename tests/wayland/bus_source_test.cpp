@@ -11,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +28,13 @@ using namespace pm;
 using namespace wtest;
 
 SIZEL root() { return SIZEL{1280, 1024}; }
+
+// How many times `needle` occurs in `text`.
+int occurrences(const std::string& text, const std::string& needle) {
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
 
 const char* const kAlpha =
     R"({"desktop":{"x":0,"y":0,"width":1280,"height":1024},)"
@@ -193,6 +206,185 @@ TEST(KWinSource, ScriptReportsBecomeFactsAndKWinMayComeAndGo) {
     source.reset();
     EXPECT_TRUE(waitUntil([&] { return seen.count("unload perchkin") == unloads + 1; }, 5000, 5));
     kwin.on([&](sd_bus*) { sd_bus_slot_unref(object); });
+}
+
+// A KWin that answers as a real one may: the answer to unloadScript held
+// back until the test lets it go (or never), loadScript refused (-1) while
+// it still lists the script being unloaded.
+struct SlowKWin {
+    std::mutex m;
+    std::vector<std::string> calls;
+    std::vector<sd_bus_message*> heldUnloads;
+    bool holdUnloads = true;
+    int refusals = 0; // loadScript answers -1 this many times more
+    int count(const std::string& c) {
+        std::lock_guard<std::mutex> l(m);
+        return int(std::count(calls.begin(), calls.end(), c));
+    }
+    // On the stand-in's thread: the unloads held so far are answered.
+    void answerUnloads() {
+        std::lock_guard<std::mutex> l(m);
+        for (sd_bus_message* u : heldUnloads) {
+            sd_bus_reply_method_return(u, "b", 1);
+            sd_bus_message_unref(u);
+        }
+        heldUnloads.clear();
+    }
+};
+int slowUnload(sd_bus_message* msg, void* kwin, sd_bus_error*) {
+    auto* k = static_cast<SlowKWin*>(kwin);
+    std::lock_guard<std::mutex> l(k->m);
+    k->calls.push_back("unload");
+    if (!k->holdUnloads) return sd_bus_reply_method_return(msg, "b", 1);
+    k->heldUnloads.push_back(sd_bus_message_ref(msg));
+    return 1;
+}
+int slowLoad(sd_bus_message* msg, void* kwin, sd_bus_error*) {
+    auto* k = static_cast<SlowKWin*>(kwin);
+    std::lock_guard<std::mutex> l(k->m);
+    k->calls.push_back("load");
+    return sd_bus_reply_method_return(msg, "i", k->refusals-- > 0 ? -1 : 7);
+}
+int slowStart(sd_bus_message* msg, void* kwin, sd_bus_error*) {
+    auto* k = static_cast<SlowKWin*>(kwin);
+    std::lock_guard<std::mutex> l(k->m);
+    k->calls.push_back("start");
+    return sd_bus_reply_method_return(msg, "");
+}
+const sd_bus_vtable kSlowScripting[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("loadScript", "ss", "i", slowLoad, 0),
+    SD_BUS_METHOD("start", "", "", slowStart, 0),
+    SD_BUS_METHOD("unloadScript", "s", "b", slowUnload, 0),
+    SD_BUS_VTABLE_END,
+};
+
+// After a Perchkin was killed, KWin still lists its script for a moment
+// after unloading it and refuses a new one of that name: the load is sent
+// only once the unload is answered, and sent again after a wait that
+// doubles while KWin answers -1; an unload left unanswered for 2 s is asked
+// again. Both are said once.
+TEST(KWinSource, LoadsAfterTheUnloadIsAnsweredAndAgainWhileRefused) {
+    if (std::string m = missing({"dbus-daemon"}); !m.empty()) GTEST_SKIP() << "not installed: " << m;
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ok());
+    BusPeer kwin(bus.address());
+    ASSERT_TRUE(kwin.ok());
+    SlowKWin seen;
+    seen.refusals = 2;
+    sd_bus_slot* object = nullptr;
+    kwin.on([&](sd_bus* b) {
+        sd_bus_add_object_vtable(b, &object, "/Scripting", "org.kde.kwin.Scripting", kSlowScripting, &seen);
+    });
+    std::string notice;
+    auto source = createKWinSource(root, notice);
+    ASSERT_TRUE(source) << notice;
+    Loop loop(*source);
+    testing::internal::CaptureStderr();
+    kwin.on([](sd_bus* b) { sd_bus_request_name(b, "org.kde.KWin", 0); });
+    ASSERT_TRUE(loop.until([&] { return seen.count("unload") == 1; }));
+
+    // Unanswered: nothing else is sent; after 2 s the unload is asked again.
+    loop.now += 1900;
+    loop.settle();
+    EXPECT_EQ(seen.count("load"), 0) << "loaded before the unload was answered";
+    EXPECT_EQ(seen.count("unload"), 1);
+    loop.now += 100;
+    loop.settle();
+    loop.now += 250;
+    ASSERT_TRUE(loop.until([&] { return seen.count("unload") == 2; }));
+    EXPECT_EQ(seen.count("load"), 0);
+    kwin.on([&](sd_bus*) {
+        seen.holdUnloads = false;
+        seen.answerUnloads();
+    });
+
+    // Refused twice: tried again after 500 ms (the wait after the
+    // unload's, doubled), then after 1 s. The refusal is taken when the
+    // next try is set.
+    ASSERT_TRUE(loop.until([&] { return seen.count("load") == 1 && source->deadline() == loop.now + 500; }));
+    EXPECT_EQ(seen.count("load"), 1) << "tried again at once";
+    loop.now += 500;
+    ASSERT_TRUE(loop.until([&] { return seen.count("load") == 2 && source->deadline() == loop.now + 1000; }));
+    loop.now += 1000;
+    ASSERT_TRUE(loop.until([&] { return seen.count("start") == 1; }));
+    EXPECT_EQ(seen.count("load"), 3);
+    loop.settle();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(occurrences(said, "no answer from KWin in 2 s; trying again"), 1) << said;
+    EXPECT_EQ(occurrences(said, "loadScript answered -1"), 1) << said;
+    source.reset();
+    kwin.on([&](sd_bus*) { sd_bus_slot_unref(object); });
+}
+
+// The script files that Perchkins killed before their end left behind are
+// removed when the next one starts, as their writers no longer run; nothing
+// else is: not a file whose writer runs, not a link, not a folder.
+TEST(KWinSource, RemovesTheScriptFilesOfPerchkinsNoLongerRunning) {
+    if (std::string m = missing({"dbus-daemon"}); !m.empty()) GTEST_SKIP() << "not installed: " << m;
+    PrivateBus bus;
+    ASSERT_TRUE(bus.ok());
+    namespace fs = std::filesystem;
+    fs::path run = fs::temp_directory_path() / ("perchkin-run-" + std::to_string(getpid()));
+    fs::create_directories(run);
+    const char* oldRun = std::getenv("XDG_RUNTIME_DIR");
+    std::string keptRun = oldRun ? oldRun : "";
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    pid_t young = fork(); // alive, and started after the file with its number was written
+    if (young == 0) {
+        pause();
+        _exit(0);
+    }
+    auto file = [&](const std::string& name, int ageSeconds) {
+        fs::path p = run / name;
+        std::ofstream(p) << "// a script\n";
+        timespec when[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
+        utimensat(AT_FDCWD, p.c_str(), when, 0);
+        return p;
+    };
+    std::string d = std::to_string(dead);
+    struct Case {
+        fs::path path;
+        bool stays;
+    };
+    std::vector<Case> cases = {
+        {file("perchkin-kwin-" + d + "-a1b2c3.js", 0), false},                              // its writer is gone
+        {file("perchkin-kwin-" + std::to_string(getppid()) + "-a1b2c3.js", 0), true},       // its writer runs
+        {file("perchkin-kwin-" + std::to_string(young) + "-a1b2c3.js", 3600), false},       // the number is another's now
+        {file("perchkin-kwin-q7w8e9.js", 600), false},                                      // older versions' name, untouched
+        {file("perchkin-kwin-q7w8e0.js", 0), true},                                         // older versions' name, in use
+        {file("perchkin-kwin-" + d + "-a1b2c3.txt", 0), true},                              // not a script
+        {file("other.js", 0), true},
+        {run / ("perchkin-kwin-" + d + "-folder.js"), true},
+        {run / ("perchkin-kwin-" + d + "-linked.js"), true},
+    };
+    fs::create_directory(cases[7].path);
+    fs::create_symlink(run / "other.js", cases[8].path);
+
+    std::string notice;
+    auto source = createKWinSource(root, notice);
+    ASSERT_TRUE(source) << notice;
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), c.stays) << c.path;
+    EXPECT_TRUE(fs::exists(run / "other.js"));
+    int own = 0;
+    for (const auto& e : fs::directory_iterator(run))
+        if (e.path().filename().string().rfind("perchkin-kwin-" + std::to_string(getpid()) + "-", 0) == 0) ++own;
+    EXPECT_EQ(own, 1) << "its own script, named after it";
+    source.reset();
+    own = 0;
+    for (const auto& e : fs::directory_iterator(run))
+        if (e.path().filename().string().rfind("perchkin-kwin-" + std::to_string(getpid()) + "-", 0) == 0) ++own;
+    EXPECT_EQ(own, 0) << "removed at its end";
+
+    kill(young, SIGKILL);
+    waitpid(young, nullptr, 0);
+    if (oldRun) setenv("XDG_RUNTIME_DIR", keptRun.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    fs::remove_all(run);
 }
 
 // A GNOME Shell stand-in: org.gnome.Shell with the extension's object, or without it.

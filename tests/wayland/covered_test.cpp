@@ -15,7 +15,7 @@ using namespace pm;
 // Reports straight in, no bus: what the D-Bus sources make of them.
 class Reports : public BusSource {
   public:
-    Reports() : BusSource([] { return SIZEL{1280, 1024}; }, nullptr, "stand-in") {}
+    Reports() : BusSource([] { return SIZEL{1280, 1024}; }, nullptr, "stand-in", "reports") {}
     const char* name() const override { return "reports"; }
     void peerAppeared() override {}
     using BusSource::report;

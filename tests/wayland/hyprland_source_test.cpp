@@ -50,6 +50,11 @@ class HyprlandSource : public ::testing::Test {
         requests = std::make_unique<Listener>((dir / ".socket.sock").string());
         events = std::make_unique<Listener>((dir / ".socket2.sock").string());
         ASSERT_TRUE(requests->open() && events->open());
+        start();
+    }
+    // A source of its own, from the start.
+    void start() {
+        loop.reset();
         source = createHyprlandSource(dir.string(), [] { return SIZEL{1280, 1024}; });
         loop = std::make_unique<Loop>(*source);
         loop->standIns.push_back({requests.get(), [this](Listener::Peer& p) { answer(p); }});
@@ -65,6 +70,10 @@ class HyprlandSource : public ::testing::Test {
     // Hyprland answers one request per connection and closes it.
     void answer(Listener::Peer& p) {
         ++asked;
+        if (misanswer) misanswer(p);
+        else reply(p);
+    }
+    void reply(Listener::Peer& p) {
         std::string reply = p.in == "j/clients" ? clients.dump()
                             : p.in == "j/activewindow" ? active.dump()
                             : p.in == "j/monitors" ? monitors.dump()
@@ -99,6 +108,7 @@ class HyprlandSource : public ::testing::Test {
     json monitors = monitor(1);
     int asked = 0;
     bool garbage = false;
+    std::function<void(Listener::Peer&)> misanswer; // answers instead when set
 };
 
 TEST_F(HyprlandSource, FollowsTheRecordedEventLines) {
@@ -201,6 +211,111 @@ TEST_F(HyprlandSource, SurvivesNonsenseAndThePeerGoingAway) {
     ASSERT_TRUE(requests->open() && events->open());
     loop->now += 10000;
     ASSERT_TRUE(loop->until([&] { return source->activeWindow() != 0; }));
+}
+
+// How many times `needle` occurs in `text`.
+int occurrences(const std::string& text, const std::string& needle) {
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// A Hyprland that fails the same way again and again, while its events go
+// on (one every 100 ms, each asking for the windows), is connected to at
+// most a dozen times in a minute on either socket (250 ms, then twice as
+// long each time up to 8 s: 12 tries), not once for each event or four
+// times a second. What went wrong is said once, in words.
+TEST_F(HyprlandSource, APeerThatKeepsFailingIsTriedRarelyAndNamedOnce) {
+    clients = json::array({client("0xabc", "alpha", 100, 300, 500, 300, 1, false)});
+    active = clients[0];
+    int tries = 0;
+    auto everyTenth = [this, turn = 0]() mutable {
+        if (++turn % 10 == 0) line("activewindowv2>>abc");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> prepare, each;
+        std::function<int()> connections;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"no event socket", [&] { events->shut(); }, [] {}, [&] { return tries; }, "/.socket2.sock; trying again"},
+        {"no question socket", [&] { requests->shut(); }, everyTenth, [&] { return tries; },
+         "/.socket.sock; asking again"},
+        {"answers cut short",
+         [&] {
+             misanswer = [&](Listener::Peer& p) {
+                 requests->send(p, R"([{"address": "0xabc", "at": [1,)");
+                 requests->drop(p);
+             };
+         },
+         everyTenth, [&] { return requests->accepted; }, "an answer to j/monitors that cannot be read; asking again"},
+        {"answers of 3 MB",
+         [&] {
+             misanswer = [&](Listener::Peer& p) {
+                 requests->send(p, "[" + std::string(3 << 20, ' '));
+                 requests->drop(p);
+             };
+         },
+         everyTenth, [&] { return requests->accepted; }, "an answer to j/monitors longer than 2 MiB"},
+        {"never answers", [&] { misanswer = [](Listener::Peer&) {}; }, everyTenth, [&] { return requests->accepted; },
+         "no answer to j/monitors in 2 s"},
+        {"events end at once", [] {},
+         [&] {
+             for (Listener::Peer& p : events->peers) events->cut(p);
+         },
+         [&] { return events->accepted; }, "Hyprland closed its event socket"},
+        {"an endless event line", [] {}, [&] { events->sendAll(std::string(4096, 'x')); },
+         [&] { return events->accepted; }, "an event line longer than 64 KiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(requests->open() && events->open());
+        misanswer = nullptr;
+        requests->accepted = events->accepted = tries = 0;
+        c.prepare();
+        testing::internal::CaptureStderr();
+        start();
+        int64_t due = -2;
+        auto each = c.each;
+        for (int ms = 0; ms < 60000; ms += 10) {
+            each();
+            loop->step(0);
+            loop->now += 10;
+            // With nothing listening, a try is seen as the next one being set.
+            if (source->deadline() != due) ++tries, due = source->deadline();
+        }
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_LE(c.connections(), 12);
+        EXPECT_GE(c.connections(), 5) << "it gives up too soon";
+        EXPECT_EQ(occurrences(said, c.said), 1) << said;
+    }
+}
+
+// A question not answered within 2 s is given up, and asked again though
+// no event comes; it was waited for forever, and the windows asked for by
+// every later event never came.
+TEST_F(HyprlandSource, AQuestionNotAnsweredInTwoSecondsIsAskedAgain) {
+    clients = json::array({client("0xabc", "alpha", 100, 300, 500, 300, 1, false)});
+    active = clients[0];
+    int questions = 0;
+    misanswer = [&](Listener::Peer& p) {
+        if (++questions > 1) reply(p);
+    };
+    testing::internal::CaptureStderr();
+    start();
+    loop->settle();
+    line("activewindowv2>>abc");
+    loop->now += 1900;
+    loop->settle();
+    EXPECT_EQ(source->activeWindow(), NativeId(0)) << "no round was answered yet";
+    loop->now += 100;
+    loop->settle();
+    loop->now += 250;
+    ASSERT_TRUE(loop->until([&] { return source->activeWindow() != 0; }));
+    EXPECT_TRUE(source->connected());
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(occurrences(said, "no answer to j/monitors in 2 s; asking again"), 1) << said;
 }
 
 } // namespace

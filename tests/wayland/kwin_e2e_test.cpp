@@ -10,6 +10,8 @@
 
 #include <signal.h>
 
+#include <filesystem>
+
 namespace {
 
 using namespace wtest;
@@ -70,7 +72,9 @@ TEST_F(KWinProgram, PerchesOnNativeAndX11WindowsFollowsAndHidesForFullScreen) {
     int status = program.waitExit(5000);
     ASSERT_NE(status, -1) << "did not end on TERM";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_FALSE(kwin.scriptLoaded("perchkin")) << "its script is still loaded in KWin";
+    // KWin lets an unloaded script go a moment after it answered.
+    EXPECT_TRUE(waitUntil([&] { return !kwin.scriptLoaded("perchkin"); }, 5000, 100))
+        << "its script is still loaded in KWin";
 }
 
 TEST_F(KWinProgram, LeavesAWindowThatIsCoveredMinimisedOrOnAnotherDesktop) {
@@ -118,6 +122,43 @@ TEST_F(KWinProgram, EndsCleanlyWhenKWinGoesAway) {
     ASSERT_NE(status, -1) << "still running after KWin went";
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(program.stderrText().find("Sanitizer"), std::string::npos) << program.stderrText();
+}
+
+// The script files in the session's runtime folder.
+int scriptFiles(const std::vector<std::string>& env) {
+    std::string run;
+    for (const std::string& v : env)
+        if (v.rfind("XDG_RUNTIME_DIR=", 0) == 0) run = v.substr(16);
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(run, ec))
+        if (e.path().filename().string().rfind("perchkin-kwin-", 0) == 0) ++n;
+    return n;
+}
+
+// kill -9 leaves KWin with the script of a Perchkin that no longer runs,
+// and its file. Ten times over, the next Perchkin unloads the old script,
+// loads its own and perches (when both calls went at once, KWin refused
+// the new script in 4 of 7 tries), and removes the file the killed one
+// left; the last one, ended, leaves neither.
+TEST_F(KWinProgram, EachStartAfterAKillLoadsTheScriptAndLeavesNoStaleFile) {
+    ASSERT_TRUE(startNative(kwin.clientEnv(), "alpha"));
+    ASSERT_TRUE(kwin.place("alpha", 100, 300));
+    for (int round = 1; round <= 11; ++round) {
+        SCOPED_TRACE("start " + std::to_string(round));
+        ASSERT_TRUE(program.launch(kwin.clientEnv()));
+        ASSERT_TRUE(perches("alpha")) << "its script is not loaded; perchkin said: " << program.stderrText();
+        EXPECT_EQ(scriptFiles(kwin.clientEnv()), 1) << "a killed one's file is left";
+        if (round == 11) break;
+        kill(program.pid(), SIGKILL);
+        ASSERT_NE(program.waitExit(5000), -1);
+        ASSERT_TRUE(hides()) << "the killed one's window is still there";
+    }
+    kill(program.pid(), SIGTERM);
+    ASSERT_NE(program.waitExit(5000), -1) << "did not end on TERM";
+    EXPECT_EQ(scriptFiles(kwin.clientEnv()), 0);
+    EXPECT_TRUE(waitUntil([&] { return !kwin.scriptLoaded("perchkin"); }, 5000, 100))
+        << "its script is still loaded in KWin";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -24,6 +25,8 @@ class Listener {
     struct Peer {
         int fd = -1;
         std::string in;
+        std::string out;      // what the socket did not take yet
+        bool closing = false; // closed once `out` is sent
     };
     explicit Listener(std::string path) : path_(std::move(path)) {}
     ~Listener() { shut(); }
@@ -53,26 +56,37 @@ class Listener {
         }
         fd_ = -1;
     }
+    // Closes a connection once what was sent on it has gone.
     void drop(Peer& p) {
-        ::close(p.fd);
+        p.closing = true;
+        flush(p);
+    }
+    // Closes it now, whatever is left to send.
+    void cut(Peer& p) {
+        if (p.fd >= 0) ::close(p.fd);
         p.fd = -1;
     }
+    // Sends as much as the socket takes now; the rest goes as it takes it.
     void send(Peer& p, const std::string& bytes) {
-        if (p.fd >= 0 && ::send(p.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != ssize_t(bytes.size())) drop(p);
+        p.out += bytes;
+        flush(p);
     }
     void sendAll(const std::string& bytes) {
         for (Peer& p : peers) send(p, bytes);
     }
     void watch(std::vector<pollfd>& fds) const {
         if (fd_ >= 0) fds.push_back({fd_, POLLIN, 0});
-        for (const Peer& p : peers) fds.push_back({p.fd, POLLIN, 0});
+        for (const Peer& p : peers) fds.push_back({p.fd, short(POLLIN | (p.out.empty() ? 0 : POLLOUT)), 0});
     }
     // Accepts, reads, and hands every peer that sent something to `onData`.
     void serve(const std::vector<pollfd>& ready, const std::function<void(Peer&)>& onData) {
         for (const pollfd& r : ready) {
             if (r.fd == fd_ && (r.revents & POLLIN)) {
                 int c = accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-                if (c >= 0) peers.push_back({c, {}});
+                if (c >= 0) {
+                    peers.push_back({c, {}, {}, false});
+                    ++accepted;
+                }
             }
         }
         for (Peer& p : peers) {
@@ -80,6 +94,8 @@ class Listener {
             for (const pollfd& r : ready)
                 if (r.fd == p.fd && r.revents) readable = true;
             if (!readable) continue;
+            flush(p);
+            if (p.fd < 0) continue;
             char buf[65536];
             ssize_t n;
             bool got = false;
@@ -88,14 +104,24 @@ class Listener {
                 got = true;
             }
             if (got) onData(p);
-            if (n == 0 && p.fd >= 0) drop(p);
+            if (n == 0 && p.fd >= 0) cut(p);
         }
         std::erase_if(peers, [](const Peer& p) { return p.fd < 0; });
     }
     bool listening() const { return fd_ >= 0; }
     std::vector<Peer> peers;
+    int accepted = 0; // connections taken since the start
 
   private:
+    void flush(Peer& p) {
+        while (p.fd >= 0 && !p.out.empty()) {
+            ssize_t n = ::send(p.fd, p.out.data(), p.out.size(), MSG_NOSIGNAL);
+            if (n > 0) p.out.erase(0, size_t(n));
+            else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            else if (!(n < 0 && errno == EINTR)) cut(p);
+        }
+        if (p.closing) cut(p);
+    }
     std::string path_;
     int fd_ = -1;
 };

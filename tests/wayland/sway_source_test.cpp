@@ -4,10 +4,14 @@
 // hides when the peer goes and comes back with it.
 #include "stand_in.h"
 
+#include "backend/sources/compositor_source.h"
 #include "backend/sources/window_source.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,11 +49,48 @@ json desktop(bool footFocused, long footY = 327) {
             {"floating_nodes", json::array()}};
 }
 
-std::string frame(uint32_t type, const std::string& payload) {
+std::string header(uint32_t length, uint32_t type) {
     std::string m = "i3-ipc";
-    uint32_t head[2] = {uint32_t(payload.size()), type};
+    uint32_t head[2] = {length, type};
     m.append(reinterpret_cast<const char*>(head), sizeof head);
-    return m + payload;
+    return m;
+}
+
+std::string frame(uint32_t type, const std::string& payload) { return header(uint32_t(payload.size()), type) + payload; }
+
+// A workspace of `count` tiled views shaped as sway 1.7 describes them,
+// titles of 60 characters.
+json crowded(int count) {
+    json views = json::array();
+    for (int i = 0; i < count; ++i) {
+        json v = view(1000 + i, "", rect(i % 1280, 27, 64, 900), 27, i == 0, true, 0);
+        v["name"] = "window " + std::to_string(i) + std::string(52, 't');
+        for (const char* k : {"window_rect", "geometry"}) v[k] = rect(0, 0, 64, 900);
+        v.update({{"orientation", "none"}, {"percent", 0.5}, {"urgent", false}, {"marks", json::array()},
+                  {"layout", "none"}, {"border", "normal"}, {"current_border_width", 2}, {"fullscreen_mode", 0},
+                  {"sticky", false}, {"pid", 4242}, {"app_id", "foot"}, {"inhibit_idle", false},
+                  {"idle_inhibitors", {{"user", "none"}, {"application", "none"}}}, {"max_render_time", 0}});
+        views.push_back(v);
+    }
+    json ws = {{"id", 10}, {"type", "workspace"}, {"name", "1"}, {"rect", rect(0, 0, 1280, 1024)},
+               {"nodes", views}, {"floating_nodes", json::array()}};
+    json out = {{"id", 3}, {"type", "output"}, {"name", "HEADLESS-1"}, {"rect", rect(0, 0, 1280, 1024)},
+                {"nodes", {ws}}, {"floating_nodes", json::array()}};
+    return {{"id", 1}, {"type", "root"}, {"rect", rect(0, 0, 1280, 1024)}, {"nodes", {out}},
+            {"floating_nodes", json::array()}};
+}
+
+// How many times `needle` occurs in `text`.
+int occurrences(const std::string& text, const std::string& needle) {
+    int n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// Bytes sent on a connection that its reader has not taken yet.
+int unread(int fd) {
+    int n = 0;
+    return ioctl(fd, SIOCOUTQ, &n) == 0 ? n : -1;
 }
 
 class SwaySource : public ::testing::Test {
@@ -59,10 +100,16 @@ class SwaySource : public ::testing::Test {
         std::filesystem::create_directories(dir);
         ipc = std::make_unique<Listener>((dir / "ipc.sock").string());
         ASSERT_TRUE(ipc->open());
+        start();
+    }
+    // A source of its own, from the start.
+    void start() {
+        loop.reset();
         source = createSwaySource((dir / "ipc.sock").string(), [] { return SIZEL{1280, 1024}; });
         loop = std::make_unique<Loop>(*source);
         loop->standIns.push_back({ipc.get(), [this](Listener::Peer& p) { answer(p); }});
     }
+    size_t windowCount() const { return dynamic_cast<const CompositorSource&>(*source).windowCount(); }
     void TearDown() override {
         loop.reset();
         source.reset();
@@ -77,7 +124,8 @@ class SwaySource : public ::testing::Test {
             p.in.erase(0, 14 + head[0]);
             if (head[1] == 4) {
                 ++treeRequests;
-                if (answerTrees) ipc->send(p, frame(4, tree.dump()));
+                if (misanswer) misanswer(p);
+                else if (answerTrees) ipc->send(p, frame(4, tree.dump()));
             } else if (head[1] == 2) {
                 ipc->send(p, frame(2, R"({"success":true})"));
             }
@@ -98,6 +146,7 @@ class SwaySource : public ::testing::Test {
     json tree = desktop(true);
     int treeRequests = 0;
     bool answerTrees = true;
+    std::function<void(Listener::Peer&)> misanswer; // answers GET_TREE instead when set
 };
 
 TEST_F(SwaySource, TheTreeGivesFramesWithTheirTitleBars) {
@@ -203,6 +252,129 @@ TEST_F(SwaySource, NonsenseFromThePeerIsSurvived) {
     huge.append(reinterpret_cast<const char*>(head), 8);
     ipc->sendAll(huge);
     ASSERT_TRUE(loop->until([&] { return !source->connected(); }));
+}
+
+// An answer is bounded: nested deeper than any real tree, it is refused
+// unwalked (30,000 levels, 390 kB, overflowed the stack of a recursive
+// walk); said to be longer than the limit, the connection is dropped at its
+// header, before megabytes are read; a long real tree is read a piece at a
+// time, with the program's other work in between, and then taken whole.
+TEST_F(SwaySource, AnswersAreBoundedInDepthAndLength) {
+    ASSERT_TRUE(loop->until([&] { return source->activeWindow() != 0; }));
+    NativeId foot = source->activeWindow();
+    testing::internal::CaptureStderr();
+    std::string deep;
+    for (int i = 0; i < 30000; ++i) deep += R"({"nodes":[)";
+    for (int i = 0; i < 30000; ++i) deep += "]}";
+    for (int twice = 0; twice < 2; ++twice) {
+        ipc->sendAll(frame(4, deep));
+        loop->settle();
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(source->connected());
+    EXPECT_EQ(source->activeWindow(), foot) << "what was known stays";
+    EXPECT_EQ(occurrences(said, "a window tree that cannot be read"), 1) << said;
+
+    // 2,500 windows, 1.7 MB. The connection is given a large send buffer,
+    // so that more than one piece waits in it at once.
+    std::string text = crowded(2500).dump();
+    ASSERT_GT(text.size(), 1500000u);
+    ASSERT_EQ(ipc->peers.size(), 1u);
+    int fd = ipc->peers[0].fd;
+    int size = 4 << 20;
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDBUFFORCE, &size, sizeof size) != 0)
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+    ipc->sendAll(frame(4, text));
+    int waiting = unread(fd);
+    loop->step(0);
+    if (waiting > 512 << 10) {
+        EXPECT_GT(unread(fd), 0) << waiting << " bytes taken in one turn";
+    }
+    ASSERT_TRUE(loop->until([&] { return windowCount() == 2500; })) << windowCount();
+    EXPECT_EQ(info(source->activeWindow()).title.rfind("window 0", 0), 0u);
+
+    // Said to be 50 MB: dropped at once, without waiting for the rest (a
+    // bad answer was told already: it is not told again).
+    testing::internal::CaptureStderr();
+    ipc->sendAll(header(50000000, 4));
+    bool dropped = loop->until([&] { return !source->connected(); }, 1000);
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(said, "");
+}
+
+// A peer that fails the same way again and again is connected to at most
+// a dozen times in a minute (250 ms, then twice as long each time up to
+// 8 s: 12 tries), not four times a second: the waits start over only once
+// it has answered sensibly. What went wrong is said once, in words.
+TEST_F(SwaySource, APeerThatKeepsFailingIsTriedRarelyAndNamedOnce) {
+    using Answer = std::function<void(Listener&, Listener::Peer&)>;
+    struct Case {
+        const char* what;
+        Answer answer; // none: nothing listens
+        const char* said;
+    };
+    const Case cases[] = {
+        {"nothing listens", nullptr, "nothing listens on the IPC socket"},
+        {"another protocol", [](Listener& l, Listener::Peer& p) { l.send(p, "HTTP/1.1 400 Bad Request\r\n\r\n"); },
+         "the peer does not speak sway's IPC"},
+        {"a 2 GB answer", [](Listener& l, Listener::Peer& p) { l.send(p, header(0x80000000u, 4)); },
+         "more than 2 MiB"},
+        {"closes mid-answer",
+         [](Listener& l, Listener::Peer& p) {
+             l.send(p, header(1000, 4) + std::string(10, '{'));
+             l.drop(p);
+         },
+         "sway closed the IPC connection"},
+        {"never answers", [](Listener&, Listener::Peer&) {}, "no answer to a request in 2 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ipc->open());
+        if (!c.answer) ipc->shut();
+        misanswer = c.answer ? [&](Listener::Peer& p) { c.answer(*ipc, p); } : std::function<void(Listener::Peer&)>();
+        testing::internal::CaptureStderr();
+        start();
+        int accepted = ipc->accepted, tries = 0, asked = treeRequests;
+        int64_t retryAt = -2;
+        for (int ms = 0; ms < 60000; ms += 10) {
+            loop->step(0);
+            loop->now += 10;
+            // Nothing listening, a try is seen as the next one being set.
+            if (!source->connected() && source->deadline() != retryAt) ++tries, retryAt = source->deadline();
+        }
+        std::string said = testing::internal::GetCapturedStderr();
+        int connections = c.answer ? ipc->accepted - accepted : tries;
+        EXPECT_LE(connections, 12);
+        EXPECT_GE(connections, 5) << "it gives up too soon";
+        if (c.answer) {
+            EXPECT_EQ(treeRequests - asked, connections) << "each connection asks for the tree";
+        }
+        EXPECT_EQ(occurrences(said, c.said), 1) << said;
+    }
+}
+
+// A tree asked for and not given within 2 s is given up, and asked for
+// again on a new connection; it was waited for forever.
+TEST_F(SwaySource, ATreeNotGivenInTwoSecondsIsAskedForAgain) {
+    int asked = 0;
+    misanswer = [&](Listener::Peer& p) {
+        if (++asked > 1) ipc->send(p, frame(4, tree.dump()));
+    };
+    testing::internal::CaptureStderr();
+    start();
+    loop->settle();
+    ASSERT_EQ(asked, 1);
+    loop->now += 1900;
+    loop->settle();
+    EXPECT_TRUE(source->connected()) << "given up too soon";
+    loop->now += 100;
+    ASSERT_TRUE(loop->until([&] { return !source->connected(); }));
+    loop->now += 250;
+    ASSERT_TRUE(loop->until([&] { return source->activeWindow() != 0; }));
+    EXPECT_EQ(asked, 2);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(occurrences(said, "no answer to a request in 2 s"), 1) << said;
 }
 
 } // namespace

@@ -19,8 +19,13 @@ sd_bus_message* newCall(sd_bus* bus, const char* dest, const char* path, const c
     return m;
 }
 
-BusSource::BusSource(RootSize root, sd_bus* bus, std::string peer)
-    : CompositorSource(std::move(root)), bus_(bus), peer_(std::move(peer)) {}
+namespace {
+// Messages handled in one turn of the program's loop; the rest wait for the next.
+constexpr int kMessagesPerTurn = 64;
+} // namespace
+
+BusSource::BusSource(RootSize root, sd_bus* bus, std::string peer, const char* source)
+    : CompositorSource(std::move(root)), bus_(bus), peer_(std::move(peer)), faults_(source) {}
 
 BusSource::~BusSource() {
     sdBus().slot_unref(ownerMatch_);
@@ -49,6 +54,8 @@ int BusSource::ownerKnown(sd_bus_message* m, void* self, sd_bus_error*) {
     if (!sdBus().message_is_method_error(m, nullptr)) {
         s->setConnected(true);
         s->peerAppeared();
+    } else {
+        s->faults_.note(PeerFault::Missing, s->peer_ + " is not on the session bus; waiting for it");
     }
     return 0;
 }
@@ -66,13 +73,20 @@ int BusSource::ownerChanged(sd_bus_message* m, void* self, sd_bus_error*) {
 }
 
 void BusSource::peerGone() {
+    if (connected()) faults_.note(PeerFault::Gone, peer_ + " left the session bus; waiting for it to come back");
     setConnected(false);
     forgetAll(gone_);
 }
 
-void BusSource::report(const std::string& reportText) {
-    json r = parse(reportText);
-    if (!r.is_object()) return;
+void BusSource::report(const char* reportText) { report(std::string_view(reportText, strnlen(reportText, kMaxReport + 1))); }
+
+void BusSource::report(std::string_view reportText) {
+    json r = reportText.size() > kMaxReport ? json(json::value_t::discarded) : parse(reportText);
+    if (!r.is_object()) {
+        faults_.note(PeerFault::BadAnswer, "a report that cannot be read (no JSON object, nested too deep, or over " +
+                                               std::to_string(kMaxReport >> 20) + " MiB)");
+        return;
+    }
     auto factsOf = [](const json& j) {
         WindowFacts w;
         w.key = text(j, "id");
@@ -112,22 +126,31 @@ void BusSource::watch(std::vector<pollfd>& fds) {
 }
 
 int64_t BusSource::deadline() const {
+    int64_t own = timeWanted();
+    if (broken_) return own;
+    if (more_) return 0;
     uint64_t usec = 0;
-    if (broken_ || sdBus().get_timeout(bus_, &usec) < 0 || usec == UINT64_MAX) return -1;
-    return int64_t((usec + 999) / 1000); // CLOCK_MONOTONIC, as the backend's clock
+    if (sdBus().get_timeout(bus_, &usec) < 0 || usec == UINT64_MAX) return own;
+    return earlier(own, int64_t((usec + 999) / 1000)); // CLOCK_MONOTONIC, as the backend's clock
 }
 
-void BusSource::dispatch(const std::vector<pollfd>&, int64_t, std::deque<BackendEvent>& out) {
+void BusSource::dispatch(const std::vector<pollfd>&, int64_t now, std::deque<BackendEvent>& out) {
+    now_ = now;
     if (!broken_) {
-        int r;
-        while ((r = sdBus().process(bus_, nullptr)) > 0) {
-        }
+        int r = 0;
+        int handled = 0;
+        while (handled < kMessagesPerTurn && (r = sdBus().process(bus_, nullptr)) > 0)
+            ++handled;
+        more_ = handled == kMessagesPerTurn;
         // The session bus itself is gone: the session ends; nothing more to follow.
         if (r < 0) {
+            faults_.note(PeerFault::Gone, "the session bus connection was lost; windows are no longer followed");
             broken_ = true;
+            more_ = false;
             peerGone();
         }
     }
+    if (!broken_) onTime(now);
     for (BackendEvent& e : gone_) out.push_back(e);
     gone_.clear();
 }

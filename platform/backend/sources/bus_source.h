@@ -8,6 +8,7 @@
 #include "backend/sources/compositor_source.h"
 
 #include <string>
+#include <string_view>
 
 namespace pm {
 
@@ -15,10 +16,13 @@ namespace pm {
 // extension inside it serves.
 constexpr const char* kFactsPath = "/org/perchkin/Windows";
 constexpr const char* kFactsInterface = "org.perchkin.Windows";
+// The longest report read: every window of a desktop takes a small part of it.
+constexpr size_t kMaxReport = size_t(2) << 20;
 
 class BusSource : public CompositorSource {
   public:
-    BusSource(RootSize root, sd_bus* bus, std::string peer);
+    // `source` names the source in what is said on standard error.
+    BusSource(RootSize root, sd_bus* bus, std::string peer, const char* source);
     ~BusSource() override;
 
     void watch(std::vector<pollfd>& fds) override;
@@ -30,11 +34,20 @@ class BusSource : public CompositorSource {
     bool watchPeer();
     virtual void peerAppeared() = 0;
     virtual void peerGone();
-    // A report of window facts, as desktop/README.md describes them.
-    void report(const std::string& reportText);
+    // A report of window facts, as desktop/README.md describes them: as
+    // D-Bus hands it, of any length, or as text already bounded.
+    void report(const char* reportText);
+    void report(std::string_view reportText);
+    // What a source does on its own clock, after the bus was read: `now`
+    // is the time that dispatch was given. The moment it wants that done
+    // though nothing comes over the bus (-1: none).
+    virtual void onTime(int64_t now) { (void)now; }
+    virtual int64_t timeWanted() const { return -1; }
 
     sd_bus* bus_;
     std::string peer_; // the compositor's well-known bus name
+    FaultNotes faults_;
+    int64_t now_ = 0; // the time of the dispatch under way
 
   private:
     static int ownerChanged(sd_bus_message* m, void* self, sd_bus_error* err);
@@ -43,6 +56,7 @@ class BusSource : public CompositorSource {
     sd_bus_slot* ownerCall_ = nullptr;
     std::deque<BackendEvent> gone_; // windows gone since the last dispatch
     bool broken_ = false;
+    bool more_ = false; // messages were left for the next turn
 };
 
 // A method call that never starts a service that is not running.

@@ -2,6 +2,8 @@
 
 #include "backend/cover.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <set>
 
 namespace pm {
@@ -106,6 +108,13 @@ void CompositorSource::replaceAll(const std::vector<WindowFacts>& windows, const
 void CompositorSource::forgetAll(std::deque<BackendEvent>& out) {
     while (!windows_.empty()) gone(windows_.begin(), out);
     active_.clear();
+}
+
+void FaultNotes::note(PeerFault kind, const std::string& words) {
+    unsigned bit = 1u << unsigned(kind);
+    if (said_ & bit) return;
+    said_ |= bit;
+    std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, source_, words.c_str());
 }
 
 } // namespace pm

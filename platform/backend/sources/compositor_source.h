@@ -1,5 +1,6 @@
 // What every compositor source shares: the windows as the compositor last
-// described them, their ids, and the wait before connecting again.
+// described them, their ids, the wait before asking a failing peer again,
+// and what is said when it fails.
 #pragma once
 
 #include "backend/sources/window_source.h"
@@ -73,26 +74,58 @@ class CompositorSource : public WindowSource {
     bool connected_ = false;
 };
 
-// When to try a peer again after it could not be reached: soon at first,
-// then less and less often, never rarer than every `most` ms.
+// When to try a peer again after it could not be reached, or answered
+// nonsense, or nothing: soon at first, then less and less often, never
+// rarer than every `most` ms. The waits start over only when the peer had
+// answered sensibly and went on for `most` ms before it failed: one that
+// takes the connection, or even answers, and then fails is not tried four
+// times a second forever.
 class Retry {
   public:
     explicit Retry(int64_t first = 250, int64_t most = 8000) : first_(first), most_(most) {}
     void failed(int64_t now) {
+        if (answeredAt_ >= 0 && now - answeredAt_ >= most_) step_ = 0;
+        answeredAt_ = -1;
         step_ = step_ ? std::min(step_ * 2, most_) : first_;
         at_ = now + step_;
     }
-    void succeeded() { step_ = 0, at_ = -1; }
+    // The peer answered sensibly.
+    void answered(int64_t now) {
+        if (answeredAt_ < 0) answeredAt_ = now;
+        at_ = -1;
+    }
     int64_t at() const { return at_; }
-    bool due(int64_t now) const { return at_ >= 0 && now >= at_; }
+    // Whether a try is due: none was made yet, or the wait is over.
+    bool due(int64_t now) const { return at_ < 0 || now >= at_; }
 
   private:
     int64_t first_, most_;
     int64_t step_ = 0;
     int64_t at_ = -1;
+    int64_t answeredAt_ = -1;
 };
 
 // The earlier of two deadlines, -1 being none.
 inline int64_t earlier(int64_t a, int64_t b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+
+// How long a question to a peer may go unanswered before it is given up
+// and asked again.
+constexpr int64_t kAnswerWaitMs = 2000;
+
+// What goes wrong with a peer, by kind.
+enum class PeerFault { Missing, BadAnswer, NoAnswer, Gone };
+
+// The first fault of each kind is said on standard error, once: the user
+// learns why the character does not follow the windows, and a peer that
+// keeps failing does not fill the log.
+class FaultNotes {
+  public:
+    explicit FaultNotes(const char* source) : source_(source) {}
+    void note(PeerFault kind, const std::string& words);
+
+  private:
+    const char* source_;
+    unsigned said_ = 0;
+};
 
 } // namespace pm

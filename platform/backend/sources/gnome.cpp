@@ -19,7 +19,7 @@ constexpr uint64_t kFirstAskUs = 3000000;
 
 class GnomeSource : public BusSource {
   public:
-    GnomeSource(RootSize root, sd_bus* bus) : BusSource(std::move(root), bus, kShell) {}
+    GnomeSource(RootSize root, sd_bus* bus) : BusSource(std::move(root), bus, kShell, "gnome") {}
     ~GnomeSource() override {
         sdBus().slot_unref(changed_);
         sdBus().slot_unref(ask_);
@@ -133,29 +133,60 @@ class GnomeSource : public BusSource {
             knownFromStart_ = false;
             return;
         }
-        sdBus().slot_unref(ask_);
-        ask_ = nullptr;
+        askState();
+    }
+    void askState() {
+        ask_ = sdBus().slot_unref(ask_);
+        askBy_ = againAt_ = -1;
         sd_bus_message* m = newCall(bus_, kShell, kFactsPath, kFactsInterface, "GetState");
-        if (!m) return;
-        sdBus().call_async(bus_, &ask_, m, onState, this, 0);
+        int r = m ? sdBus().call_async(bus_, &ask_, m, onState, this, 0) : -1;
         sdBus().message_unref(m);
+        if (r < 0) askAgain(PeerFault::Gone, "cannot ask GNOME Shell over D-Bus");
+        else askBy_ = now_ + kAnswerWaitMs;
+    }
+    // Asked again after a wait that grows while the Shell gives no state.
+    void askAgain(PeerFault fault, const std::string& why) {
+        faults_.note(fault, why + "; asking again");
+        ask_ = sdBus().slot_unref(ask_);
+        askBy_ = -1;
+        retry_.failed(now_);
+        againAt_ = retry_.at();
     }
     void peerGone() override {
         knownFromStart_ = false;
+        ask_ = sdBus().slot_unref(ask_);
+        askBy_ = againAt_ = -1;
         BusSource::peerGone();
     }
     static int onState(sd_bus_message* m, void* self, sd_bus_error*) {
         auto* s = static_cast<GnomeSource*>(self);
-        if (!sdBus().message_is_method_error(m, nullptr)) s->takeState(m);
+        s->ask_ = sdBus().slot_unref(s->ask_);
+        s->askBy_ = -1;
+        if (sdBus().message_is_method_error(m, nullptr)) {
+            s->askAgain(PeerFault::BadAnswer,
+                        "GNOME Shell gave no state (is the extension perchkin@perchkin enabled?)");
+            return 0;
+        }
+        s->retry_.answered(s->now_);
+        s->takeState(m);
         return 0;
     }
+    void onTime(int64_t now) override {
+        if (ask_ && askBy_ >= 0 && now >= askBy_)
+            askAgain(PeerFault::NoAnswer, "no answer from GNOME Shell in " + std::to_string(kAnswerWaitMs / 1000) + " s");
+        if (!ask_ && againAt_ >= 0 && now >= againAt_) askState();
+    }
+    int64_t timeWanted() const override { return ask_ ? askBy_ : againAt_; }
     static int onChanged(sd_bus_message* m, void* self, sd_bus_error*) {
         static_cast<GnomeSource*>(self)->takeState(m);
         return 0;
     }
 
     sd_bus_slot* changed_ = nullptr;
-    sd_bus_slot* ask_ = nullptr;
+    sd_bus_slot* ask_ = nullptr; // GetState waiting for its answer
+    int64_t askBy_ = -1;         // when it is given up
+    int64_t againAt_ = -1;       // when it is asked again
+    Retry retry_;
     bool knownFromStart_ = false;
 };
 

@@ -1,17 +1,29 @@
 // Reading compositors' JSON without trusting it: a member of the wrong type
-// or out of range reads as missing.
+// or out of range reads as missing, and what is parsed is bounded.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace pm::json_facts {
 
 using json = nlohmann::json;
 
-// Parses without throwing; a discarded value when the text is no JSON.
-inline json parse(const std::string& text) { return json::parse(text, nullptr, false); }
+// The deepest nesting a peer may send. sway's tree takes two levels for each
+// of its own (a node, then its list of children), and no real layout nests
+// containers 256 deep; what reads the values walks them without recursion,
+// but nlohmann's own comparison and printing recurse.
+constexpr size_t kMaxDepth = 512;
+
+// Parses without throwing; a discarded value when the text is no JSON or
+// nests deeper than `maxDepth` (refused where the depth is reached, the rest
+// unread). With `keep`, only members of those names are built, at any level:
+// an answer of which a few members are read takes a fraction of the time
+// and memory of the whole.
+json parse(std::string_view text, std::initializer_list<const char*> keep = {}, size_t maxDepth = kMaxDepth);
 
 inline const json* member(const json& j, const char* key) {
     if (!j.is_object()) return nullptr;

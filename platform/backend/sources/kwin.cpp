@@ -4,8 +4,8 @@
 // asked of KWin while it runs. The script is unloaded when Perchkin ends,
 // and loaded again when KWin comes back after going away.
 #include "backend/sources/bus_source.h"
+#include "backend/sources/script_files.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,13 +20,12 @@ namespace {
 constexpr const char* kPlugin = "perchkin";
 constexpr uint64_t kEndingWaitUs = 500000;
 
-int ignoreReply(sd_bus_message*, void*, sd_bus_error*) { return 0; }
-
 class KWinSource : public BusSource {
   public:
-    KWinSource(RootSize root, sd_bus* bus) : BusSource(std::move(root), bus, "org.kde.KWin") {}
+    KWinSource(RootSize root, sd_bus* bus) : BusSource(std::move(root), bus, "org.kde.KWin", "kwin") {}
     ~KWinSource() override {
-        if (connected()) unload(true);
+        sdBus().slot_unref(call_);
+        if (connected()) unloadEnding();
         if (!scriptPath_.empty()) unlink(scriptPath_.c_str());
         sdBus().slot_unref(object_);
     }
@@ -46,44 +45,95 @@ class KWinSource : public BusSource {
     }
 
   private:
-    // The script, with our bus name in it, in a file of ours that KWin reads.
+    // Loading the script: one call to KWin at a time, each waiting for the
+    // answer of the one before.
+    enum class Step { Unload, Load, Start };
+
+    // The script, with our bus name in it, in a file of ours that KWin
+    // reads; those left by Perchkins that were killed go first.
     bool writeScript(const char* busName) {
         std::string text = kKWinScript;
         const std::string mark = "@PERCHKIN_BUS_NAME@";
         if (size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), busName);
         const char* run = std::getenv("XDG_RUNTIME_DIR");
-        std::string path = std::string(run && *run ? run : "/tmp") + "/perchkin-kwin-XXXXXX.js";
-        int fd = mkstemps(path.data(), 3);
-        if (fd < 0) return false;
-        bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
-        close(fd);
-        if (!ok) {
-            unlink(path.c_str());
-            return false;
-        }
-        scriptPath_ = path;
-        return true;
+        std::string folder = run && *run ? run : "/tmp";
+        removeStaleScriptFiles(folder);
+        scriptPath_ = writeScriptFile(folder, text);
+        return !scriptPath_.empty();
     }
-    void call(const char* member, const char* sig, const char* a, const char* b) {
-        sd_bus_message* m = newCall(bus_, peer_.c_str(), "/Scripting", "org.kde.kwin.Scripting", member);
-        if (!m) return;
-        int r = b ? sdBus().message_append(m, sig, a, b) : a ? sdBus().message_append(m, sig, a) : 0;
-        if (r >= 0) sdBus().call_async(bus_, nullptr, m, ignoreReply, nullptr, 0);
+    // A script of ours left loaded by a Perchkin that was killed is
+    // unloaded first; KWin refuses to load one of the same name until it
+    // has let the old one go.
+    void peerAppeared() override { ask(Step::Unload); }
+    void peerGone() override {
+        call_ = sdBus().slot_unref(call_);
+        askBy_ = againAt_ = -1;
+        BusSource::peerGone();
+    }
+    void ask(Step step) {
+        call_ = sdBus().slot_unref(call_);
+        step_ = step;
+        askBy_ = -1;
+        static const char* const members[] = {"unloadScript", "loadScript", "start"};
+        sd_bus_message* m = newCall(bus_, peer_.c_str(), "/Scripting", "org.kde.kwin.Scripting", members[int(step)]);
+        int r = !m                   ? -1
+                : step == Step::Unload ? sdBus().message_append(m, "s", kPlugin)
+                : step == Step::Load   ? sdBus().message_append(m, "ss", scriptPath_.c_str(), kPlugin)
+                                       : 0;
+        if (r >= 0) r = sdBus().call_async(bus_, &call_, m, onAnswer, this, 0);
         sdBus().message_unref(m);
+        if (r < 0) again(step, PeerFault::Gone, "cannot call KWin over D-Bus");
+        else askBy_ = now_ + kAnswerWaitMs;
     }
-    // One of ours left loaded by a Perchkin that was killed goes first.
-    void peerAppeared() override {
-        unload(false);
-        call("loadScript", "ss", scriptPath_.c_str(), kPlugin);
-        call("start", "", nullptr, nullptr);
+    // This step again, after a wait that grows while KWin does not load it.
+    void again(Step step, PeerFault fault, const std::string& why) {
+        faults_.note(fault, why + "; trying again");
+        call_ = sdBus().slot_unref(call_);
+        askBy_ = -1;
+        retry_.failed(now_);
+        againAt_ = retry_.at();
+        step_ = step;
     }
+    static int onAnswer(sd_bus_message* m, void* self, sd_bus_error*) {
+        auto* s = static_cast<KWinSource*>(self);
+        s->call_ = sdBus().slot_unref(s->call_);
+        s->askBy_ = -1;
+        bool error = sdBus().message_is_method_error(m, nullptr);
+        switch (s->step_) {
+        case Step::Unload:
+            // Whether one was loaded or not, ours comes next.
+            s->ask(Step::Load);
+            break;
+        case Step::Load: {
+            int32_t id = -1;
+            if (error || sdBus().message_read(m, "i", &id) < 0)
+                s->again(Step::Load, PeerFault::BadAnswer, "KWin did not load the script");
+            else if (id < 0)
+                s->again(Step::Load, PeerFault::BadAnswer,
+                         "KWin refused the script (loadScript answered -1: it still lists one of that name)");
+            else
+                s->ask(Step::Start);
+            break;
+        }
+        case Step::Start:
+            if (error) s->again(Step::Start, PeerFault::BadAnswer, "KWin did not start the script");
+            else s->retry_.answered(s->now_);
+            break;
+        }
+        return 0;
+    }
+    void onTime(int64_t now) override {
+        if (call_ && askBy_ >= 0 && now >= askBy_)
+            again(step_, PeerFault::NoAnswer, "no answer from KWin in " + std::to_string(kAnswerWaitMs / 1000) + " s");
+        if (!call_ && againAt_ >= 0 && now >= againAt_) {
+            againAt_ = -1;
+            ask(step_);
+        }
+    }
+    int64_t timeWanted() const override { return call_ ? askBy_ : againAt_; }
     // Ending, KWin's answer is waited for briefly: a call still unread when
     // we hang up may be dropped, and a KWin that hangs must not hold us up.
-    void unload(bool ending) {
-        if (!ending) {
-            call("unloadScript", "s", kPlugin, nullptr);
-            return;
-        }
+    void unloadEnding() {
         sd_bus_message* m = newCall(bus_, peer_.c_str(), "/Scripting", "org.kde.kwin.Scripting", "unloadScript");
         if (!m) return;
         sd_bus_error err = SD_BUS_ERROR_NULL;
@@ -99,6 +149,11 @@ class KWinSource : public BusSource {
 
     sd_bus_slot* object_ = nullptr;
     std::string scriptPath_;
+    sd_bus_slot* call_ = nullptr; // the call waiting for KWin's answer
+    Step step_ = Step::Unload;
+    int64_t askBy_ = -1;   // when that call is given up
+    int64_t againAt_ = -1; // when step_ is asked again
+    Retry retry_;
 };
 
 } // namespace

@@ -28,8 +28,8 @@ bool LocalSocket::open(const std::string& path) {
 void LocalSocket::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    out_.clear();
-    in_.clear();
+    std::string().swap(out_);
+    std::string().swap(in_);
 }
 
 void LocalSocket::send(std::string_view bytes) {
@@ -55,12 +55,15 @@ LocalSocket::State LocalSocket::pump(short revents) {
         return State::Failed;
     }
     if (!(revents & (POLLIN | POLLHUP | POLLERR))) return State::Open;
+    // A piece at most: the rest stays in the socket, which the next wait
+    // finds ready at once.
     char buf[65536];
-    for (;;) {
+    for (size_t taken = 0; taken < kPiece;) {
         ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
         if (n > 0) {
-            if (in_.size() + size_t(n) > kMaxInput) return State::Failed;
+            if (in_.size() + size_t(n) > maxInput_) return State::TooLong;
             in_.append(buf, size_t(n));
+            taken += size_t(n);
             continue;
         }
         if (n == 0) return State::Ended;
@@ -68,6 +71,13 @@ LocalSocket::State LocalSocket::pump(short revents) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return State::Open;
         return State::Failed;
     }
+    return State::Open;
+}
+
+void LocalSocket::consume(size_t n) {
+    in_.erase(0, n);
+    // A long answer taken leaves no buffer of its size behind.
+    if (in_.empty() && in_.capacity() > kPiece) std::string().swap(in_);
 }
 
 } // namespace pm

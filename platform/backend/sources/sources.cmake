@@ -21,15 +21,15 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/gnome_extension_variants.cpp.in
                ${CMAKE_CURRENT_BINARY_DIR}/gnome_extension_variants.cpp @ONLY)
 
 perchkin_layer(pm_window_sources ROOT ${root} FOLDERS backend/sources
-    SOURCES backend/sources/bus_library.cpp backend/sources/bus_source.cpp backend/sources/choose.cpp
+    SOURCES backend/sources/answers.cpp backend/sources/bus_library.cpp backend/sources/bus_source.cpp backend/sources/choose.cpp
             backend/sources/compositor_source.cpp backend/sources/gnome.cpp
             backend/sources/gnome_extension.cpp
-            backend/sources/hyprland.cpp backend/sources/kwin.cpp
-            backend/sources/local_socket.cpp backend/sources/sway.cpp
+            backend/sources/hyprland.cpp backend/sources/json_facts.cpp backend/sources/kwin.cpp
+            backend/sources/local_socket.cpp backend/sources/script_files.cpp backend/sources/sway.cpp
     HEADERS backend/sources/window_source.h
-    PRIVATE_HEADERS backend/sources/bus_library.h backend/sources/bus_source.h backend/sources/compositor_source.h
-                    backend/sources/gnome_extension.h
-                    backend/sources/json_facts.h backend/sources/local_socket.h
+    PRIVATE_HEADERS backend/sources/answers.h backend/sources/bus_library.h backend/sources/bus_source.h
+                    backend/sources/compositor_source.h backend/sources/gnome_extension.h
+                    backend/sources/json_facts.h backend/sources/local_socket.h backend/sources/script_files.h
     USES pm_backend
     LIBS nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
 target_include_directories(pm_window_sources PRIVATE ${SYSTEMD_INCLUDE_DIRS})
