@@ -61,9 +61,10 @@ TEST_F(GnomeProgram, WithTheExtensionPerchesOnNativeWindowsFollowsAndHides) {
     ASSERT_TRUE(program.launch(gnome.clientEnv()));
     EXPECT_TRUE(perches("alpha")) << "not on the active native window";
     // PERCHKIN_TEST_SHOTS names a folder for a picture of what a user sees.
-    if (const char* shots = std::getenv("PERCHKIN_TEST_SHOTS"))
-        EXPECT_TRUE(gnome.screenshot(std::string(shots) + "/gnome-" + (testRoot().suite.empty() ? "host" : testRoot().suite) +
-                         "-native.png")) << gnome.log().substr(gnome.log().size() > 2000 ? gnome.log().size() - 2000 : 0);
+    if (const char* shots = std::getenv("PERCHKIN_TEST_SHOTS")) {
+        std::string where = testRoot().suite.empty() ? "host" : testRoot().suite;
+        EXPECT_TRUE(gnome.screenshot(std::string(shots) + "/gnome-" + where + "-native.png")) << "no screenshot";
+    }
 
     ASSERT_TRUE(gnome.activate("beta"));
     EXPECT_TRUE(perches("beta")) << "did not follow the activation";
