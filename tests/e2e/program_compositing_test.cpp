@@ -116,6 +116,9 @@ TEST_F(Compositing, NoShadowRoundTheCharacterOrItsBalloon) {
     const xtest::WindowManager* wm = xtest::chosenWindowManager();
     if (wm && wm->shadowsEveryWindow)
         GTEST_SKIP() << wm->name << " draws a shadow round every override-redirect window";
+    // Without a compositor nothing draws shadows, and a panel's clock (icewm,
+    // fluxbox) keeps the screen from ever standing still.
+    if (!wm || !wm->composites) GTEST_SKIP() << (wm ? wm->name : "this desktop") << " composites nothing";
     Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));
     launch();
