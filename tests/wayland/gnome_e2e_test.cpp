@@ -39,6 +39,18 @@ class GnomeProgram : public ::testing::Test {
         }, 15000, 50);
     }
     bool hides() { return waitUntil([&] { return characterHidden(gnome.clientEnv()); }, 15000, 50); }
+    // What a failed wait saw last: the Shell's frames and what the extension reports.
+    std::string scene() {
+        std::string out;
+        for (const char* t : {"alpha", "beta", "gamma"})
+            if (auto f = gnome.frame(t))
+                out += std::string(t) + " " + std::to_string(f->x) + "," + std::to_string(f->y) + " " +
+                       std::to_string(f->cx) + "x" + std::to_string(f->cy) + (f->active ? " active" : "") + "\n";
+        for (const XWin& w : xWindows(gnome.clientEnv(), true))
+            if (w.wmClass == "perchkin")
+                out += "perchkin window " + std::to_string(w.x) + "," + std::to_string(w.y) + "\n";
+        return out + "reported: " + gnome.perchkinState().value_or("nothing");
+    }
     int ends() {
         kill(program.pid(), SIGTERM);
         int status = program.waitExit(5000);
@@ -117,14 +129,14 @@ TEST_F(GnomeProgram, LeavesAWindowThatIsCoveredMinimisedOrOnAnotherWorkspace) {
     ASSERT_TRUE(gnome.place("alpha", 100, 300));
     ASSERT_TRUE(gnome.activate("alpha"));
     ASSERT_TRUE(program.launch(gnome.clientEnv()));
-    ASSERT_TRUE(perches("alpha"));
+    ASSERT_TRUE(perches("alpha")) << scene();
 
     ASSERT_TRUE(gnome.maximize("beta", true));
     ASSERT_TRUE(gnome.activate("beta"));
-    EXPECT_TRUE(hides()) << "still shown on alpha, under the maximised beta";
+    EXPECT_TRUE(hides()) << "still shown on alpha, under the maximised beta\n" << scene();
     ASSERT_TRUE(gnome.maximize("beta", false));
     ASSERT_TRUE(gnome.activate("alpha"));
-    EXPECT_TRUE(perches("alpha")) << "did not come back to alpha";
+    EXPECT_TRUE(perches("alpha")) << "did not come back to alpha\n" << scene();
 
     // Minimised (an xterm: the Shell lets a dialog be minimised on some
     // versions only): it leaves the window, for whatever the Shell

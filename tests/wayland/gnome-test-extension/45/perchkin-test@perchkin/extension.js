@@ -33,11 +33,21 @@ function find(title) {
 
 export default class PerchkinTest extends Extension {
     enable() {
+        // The Shell places a new window when it is first shown, which on
+        // Wayland may come well after the window is listed: a test that
+        // moved it before then would see it moved again. Windows there
+        // before us are already shown; X11 windows (which some Shells list
+        // only once shown) keep the place their client asked for.
+        this._shown = new WeakSet(global.display.list_all_windows());
+        this._created = global.display.connect('window-created', (d, w) => {
+            w.connect('shown', () => this._shown.add(w));
+        });
         this._dbus = Gio.DBusExportedObject.wrapJSObject(IFACE, this);
         this._dbus.export(Gio.DBus.session, '/org/perchkin/Test');
     }
 
     disable() {
+        global.display.disconnect(this._created);
         this._dbus.unexport();
         this._dbus = null;
     }
@@ -48,7 +58,7 @@ export default class PerchkinTest extends Extension {
 
     Frame(title) {
         const w = find(title);
-        if (!w)
+        if (!w || (!this._shown.has(w) && w.get_client_type() !== Meta.WindowClientType.X11))
             return '{}';
         const r = w.get_frame_rect();
         return JSON.stringify({x: r.x, y: r.y, w: r.width, h: r.height, active: w.has_focus()});
