@@ -121,6 +121,28 @@ TEST_F(Program, PerchesOnANewWindowThatGotAClosedOnesId) {
     }
 }
 
+// Another client names the root as the active window. A manager to which
+// the user's window never lost the focus does not announce it again when it
+// is activated once more (openbox): the character keeps to the window it
+// sits on and follows its moves, never left perched on nothing.
+TEST_F(Program, FollowsItsWindowAfterAnotherClientNamesTheRootActive) {
+    Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
+    Window b = desk.startTerminal("beta", 560, 120, 60, 14);
+    ASSERT_TRUE(a && b && desk.activate(a));
+    Picture idle = picture(BMP_IDLE);
+    launch();
+    ASSERT_TRUE(shows(idle, perchPlace(a)));
+    Window root = DefaultRootWindow(desk.dpy);
+    long rootId = long(root);
+    XChangeProperty(desk.dpy, root, XInternAtom(desk.dpy, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&rootId), 1);
+    XSync(desk.dpy, False);
+    desk.askToActivate(a);
+    ASSERT_TRUE(desk.moveFrame(a, 240, 200));
+    EXPECT_TRUE(shows(idle, perchPlace(a))) << "left where the window was";
+    EXPECT_EQ(endWithTerm(), 0);
+}
+
 TEST_F(Program, ClosingTheTaskEntryEndsWithCodeZero) {
     Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));

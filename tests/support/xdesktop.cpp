@@ -463,8 +463,13 @@ Window XDesktop::activeClient() {
                                                                                       : 0;
 }
 
-bool XDesktop::activate(Window client) {
+void XDesktop::askToActivate(Window client) {
     sendWmMessage(dpy, client, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+    XFlush(dpy);
+}
+
+bool XDesktop::activate(Window client) {
+    askToActivate(client);
     return waitFor([](XDesktop& d, void* c) { return d.activeClient() == *(Window*)c; }, &client);
 }
 

@@ -41,6 +41,7 @@ class XDesktop {
     // Asks the window manager to activate, move or close a client window,
     // and waits until it has.
     bool activate(Window client);
+    void askToActivate(Window client); // without waiting for the manager's answer
     bool moveFrame(Window client, int x, int y);
     bool maximize(Window client);
     bool closeWindow(Window client);
