@@ -5,12 +5,12 @@ set -euo pipefail
 
 build_pkgs=(cmake g++ make pkg-config libfreetype-dev libfontconfig1-dev libpng-dev
             libx11-dev libx11-xcb-dev libxext-dev libxinerama-dev libxrender-dev
-            libxrandr-dev nlohmann-json3-dev libsystemd-dev
+            libxrandr-dev libxfixes-dev nlohmann-json3-dev libsystemd-dev
             fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback fonts-wqy-microhei)
 # The end-to-end suite runs under each window manager and compositor users
 # run, and on a two-monitor Xephyr; mmdebstrap makes the roots that hold the
 # newer desktops (scripts/roots.sh).
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxfixes-dev clang libclang-rt-14-dev
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb openbox xterm xdotool x11-utils wmctrl dpkg-dev file lintian
            xcompmgr picom icewm fluxbox xfwm4 metacity mutter i3-wm dbus-daemon xserver-xephyr
            sway foot grim xwayland kwin-wayland gnome-shell zenity libglib2.0-bin

@@ -108,6 +108,28 @@ TEST_F(Compositing, TheCharacterIsExactAndWholeWhileItFollowsAMove) {
     EXPECT_EQ(whole, frames) << "frames with the character in pieces";
 }
 
+// A compositing manager replaced while the character shows (xfwm4 started
+// again with its compositor on, picom or xcompmgr ended and started again)
+// leaves no picture of it behind: once it has moved on to another window,
+// nothing of it stays where it was.
+TEST_F(Compositing, NothingStaysBehindWhenTheCompositorIsReplaced) {
+    const xtest::WindowManager* wm = xtest::chosenWindowManager();
+    if (!wm || !wm->composites) GTEST_SKIP() << (wm ? wm->name : "this desktop") << " composites nothing";
+    Window a = desk.startTerminal("alpha", 100, 300, 72, 18);
+    Window b = desk.startTerminal("beta", 560, 120, 60, 14);
+    ASSERT_TRUE(a && b && desk.activate(a));
+    launch();
+    Picture idle = picture(BMP_IDLE);
+    auto first = perchPlace(a);
+    ASSERT_TRUE(shows(idle, first));
+    ASSERT_TRUE(desk.replaceCompositor()) << "no compositor came back";
+    EXPECT_TRUE(shows(idle, first) || shows(picture(BMP_BLINK), first)) << "not shown again where it sat";
+    ASSERT_TRUE(desk.activate(b));
+    EXPECT_TRUE(shows(idle, perchPlace(b))) << "did not follow to the other window";
+    EXPECT_TRUE(gone(idle, first)) << "its old picture stays where it sat";
+    desk.savePng((dir.parent_path() / ("perchkin-e2e-replaced-" + wm->name + ".png")).string());
+}
+
 // Around the character and its balloon the screen shows what it shows
 // once they are gone: no halo round the picture, no blot under its feet on
 // the title bar, no shadow of the balloon. Compositors that honour a

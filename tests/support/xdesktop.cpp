@@ -350,6 +350,36 @@ bool XDesktop::startWindowManager() {
         nullptr);
 }
 
+bool XDesktop::replaceCompositor() {
+    const WindowManager* wm = chosenWindowManager();
+    if (!wm || !wm->composites) return false;
+    Window before = XGetSelectionOwner(dpy, atom(dpy, "_NET_WM_CM_S0"));
+    pid_t old = 0;
+    if (!wm->compositor.empty()) {
+        // Gone first: a new client may be given the old one's ids.
+        endGroup(compositor_, SIGTERM);
+        if (!waitFor([](XDesktop& d, void*) { return XGetSelectionOwner(d.dpy, atom(d.dpy, "_NET_WM_CM_S0")) == None; },
+                     nullptr, 5000))
+            return false;
+        before = None;
+        compositor_ = spawn(wm->compositor, true);
+    } else {
+        std::vector<std::string> command = wm->command;
+        if (std::find(command.begin(), command.end(), "--replace") == command.end()) command.push_back("--replace");
+        old = wm_;
+        wm_ = spawn(command, true, silencedDir_);
+    }
+    bool owned = waitFor(
+        [](XDesktop& d, void* ctx) {
+            Window now = XGetSelectionOwner(d.dpy, atom(d.dpy, "_NET_WM_CM_S0"));
+            return now != None && now != *static_cast<Window*>(ctx);
+        },
+        &before);
+    // The replaced manager ends on its own; what it left behind goes too.
+    endGroup(old, SIGTERM);
+    return owned;
+}
+
 void XDesktop::killWindowManager() {
     if (!wm_) return;
     endGroup(compositor_, SIGKILL);

@@ -28,6 +28,11 @@ class XDesktop {
     void stop();
     bool startWindowManager();
     void killWindowManager();
+    // The compositing manager replaced while clients run: a separate one
+    // ended and started again, one built into the window manager by a new
+    // window manager started with --replace. True once the new one owns
+    // _NET_WM_CM_S0.
+    bool replaceCompositor();
     void killServer(); // the X server goes away under everybody
 
     // Starts an xterm with this title; returns its client window once the

@@ -89,6 +89,7 @@ X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
                 visual_->green_mask == 0xFF00 && visual_->blue_mask == 0xFF;
     internAtoms(dpy, atoms);
     setUpTransparency();
+    watchCompositor();
     selectEvents(root, PropertyChangeMask | SubstructureNotifyMask | StructureNotifyMask);
     tracker_.start();
     source_ = chooseWindowSource(*this, tracker_);
@@ -193,6 +194,7 @@ void X11Backend::translate(XEvent& ev) {
         if (ev.xmapping.request != MappingPointer) keysLoaded_ = false;
         return;
     }
+    if (compositorEvent(ev)) return;
     if (dialogEvent(ev)) return;
     if (tracker_.handle(ev, queue_)) return;
     switch (ev.type) {

@@ -4,6 +4,9 @@
 #include "backend/x11/x11_internal.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <cstdio>
 
 namespace pm::x11 {
 
@@ -19,6 +22,63 @@ void keepShadowsOff(Display* dpy, Window w, const Atoms& atoms) {
     long none = 0;
     XChangeProperty(dpy, w, atoms.comptonShadow, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&none), 1);
+}
+
+// A compositing manager takes over the windows there are when it starts,
+// and not every one takes them all: xfwm4 replacing itself kept showing the
+// character's old picture at its old place after it had moved on, and did
+// not show it at the new one. So the owner of _NET_WM_CM_Sn is watched, and
+// when it changes every picture gets a new window, which any compositor
+// takes as it comes; the core paints it anew.
+void X11Backend::watchCompositor() {
+    int errorBase = 0, major = 5, minor = 0;
+    if (!XFixesQueryExtension(dpy, &fixesEvent_, &errorBase) || !XFixesQueryVersion(dpy, &major, &minor)) {
+        fixesEvent_ = -1;
+        return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", screen);
+    cmSelection_ = XInternAtom(dpy, name, False);
+    XFixesSelectSelectionInput(dpy, root, cmSelection_,
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+}
+
+bool X11Backend::compositorEvent(const XEvent& ev) {
+    if (fixesEvent_ < 0 || ev.type != fixesEvent_ + XFixesSelectionNotify) return false;
+    const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(ev);
+    if (notice.selection == cmSelection_) renewPictures();
+    return true;
+}
+
+void X11Backend::renewPictures() {
+    // Bottom first, as the server stacks them: the new windows stack as the
+    // old ones did, the balloon above the character.
+    std::vector<PictureWindow*> order;
+    Window r, parent, *kids = nullptr;
+    unsigned n = 0;
+    ++roundTrips;
+    if (XQueryTree(dpy, root, &r, &parent, &kids, &n)) {
+        for (unsigned i = 0; i < n; ++i) {
+            auto it = byXid_.find(kids[i]);
+            if (it == byXid_.end()) continue;
+            auto p = pictures_.find(it->second);
+            if (p != pictures_.end() && p->second.xid == kids[i]) order.push_back(&p->second);
+        }
+        if (kids) XFree(kids);
+    }
+    for (PictureWindow* p : order) {
+        bool shown = p->mapped;
+        byXid_.erase(p->xid);
+        XDestroyWindow(dpy, p->xid);
+        p->xid = 0;
+        p->mapped = false;
+        p->damaged = false;
+        p->shape.clear();
+        p->input.clear();
+        freeShadow(p->shadow); // made again at its size, and asked of the core
+        if (shown) syncPicture(*p);
+    }
 }
 
 } // namespace pm::x11

@@ -137,6 +137,7 @@ class Tracker {
     void addTop(const TopLevel& t);
     void removeTop(Window w);
     Window rootChildOf(Window w);
+    Window clientWithin(Window focus, Window top);
     TopLevel* topLevel(Window w);
     void forgetOldest();
     bool rootConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out);
@@ -156,6 +157,7 @@ class Tracker {
     bool activeDirty_ = true;
     bool stackingDirty_ = true;
     Window active_ = 0;
+    Window focus_ = 0, focusClient_ = 0; // without EWMH: the focus last seen, and its window
     std::list<TopLevel> stacking_; // bottom first
     std::unordered_map<Window, std::list<TopLevel>::iterator> topIndex_;
     unsigned long layout_ = 1; // raised whenever others' stacking or places change
@@ -240,6 +242,10 @@ class X11Backend : public Backend {
     // Under XWayland, pictures are windows with alpha (x11_argb.cpp).
     void setUpTransparency();
     void tearDownTransparency();
+    // A compositing manager coming, going or replaced (x11_compositing.cpp).
+    void watchCompositor();
+    bool compositorEvent(const XEvent& ev);
+    void renewPictures();
     bool pictureWindowWithAlpha(XSetWindowAttributes& a, unsigned long& mask, Window& out);
     GC gcFor(const Shadow& s) const { return s.argb ? argbGc_ : gc_; }
     void putShadow(Window xid, const Shadow& s, int x, int y, int cx, int cy);
@@ -268,6 +274,8 @@ class X11Backend : public Backend {
     Visual* argbVisual_ = nullptr; // 0xAARRGGBB, for pictures under XWayland
     Colormap argbColormap_ = 0;
     GC argbGc_ = nullptr;
+    int fixesEvent_ = -1;   // the XFixes extension's first event; -1 without it
+    Atom cmSelection_ = None; // _NET_WM_CM_Sn, owned by the compositing manager
     Shadow strip_; // rows of a plain window on their way to the server
     std::unordered_map<NativeId, OurWindow> ours_;
     std::map<NativeId, PictureWindow> pictures_; // by the native id of the window they are pieces of

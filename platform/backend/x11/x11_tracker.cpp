@@ -145,6 +145,26 @@ Window Tracker::rootChildOf(Window w) {
     return 0;
 }
 
+// The application's window that holds `focus`, inside the top-level window
+// `top`: the nearest with WM_STATE, as a window manager marks the windows it
+// manages; `top` itself when there is none. A manager that has not (or no
+// longer) said it is there may still frame windows, and the frame is not the
+// application's window: its own extents say where the decorations are.
+Window Tracker::clientWithin(Window focus, Window top) {
+    for (Window w = focus; w && w != top;) {
+        std::vector<long> state;
+        ++be_.roundTrips;
+        if (readCardinals(be_.dpy, w, be_.atoms.wmState, be_.atoms.wmState, state)) return w;
+        Window r, parent = 0, *children = nullptr;
+        unsigned n;
+        ++be_.roundTrips;
+        if (!XQueryTree(be_.dpy, w, &r, &parent, &children, &n)) return top;
+        if (children) XFree(children);
+        w = parent;
+    }
+    return top;
+}
+
 Window Tracker::activeClient() {
     if (!ewmh_) {
         // Without a window manager that names the active window, the focus
@@ -154,8 +174,11 @@ Window Tracker::activeClient() {
         ++be_.roundTrips;
         XGetInputFocus(be_.dpy, &focus, &revert);
         if (focus == None || focus == PointerRoot || focus == be_.root) return 0;
+        if (focus == focus_) return focusClient_;
+        focus_ = focus;
         Window top = rootChildOf(focus);
-        return top && !be_.isOurs(top) ? top : be_.isOurs(focus) ? focus : top;
+        focusClient_ = top && !be_.isOurs(top) ? clientWithin(focus, top) : be_.isOurs(focus) ? focus : top;
+        return focusClient_;
     }
     if (activeDirty_) {
         activeDirty_ = false;
@@ -452,6 +475,7 @@ bool Tracker::onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& ou
 }
 
 bool Tracker::onReparent(const XReparentEvent& r) {
+    focus_ = 0; // the focus may have changed frames
     if (r.event == be_.root) {
         // A window that leaves the root is no top-level window any more.
         if (r.parent != be_.root)
@@ -474,6 +498,7 @@ bool Tracker::onDestroy(const XDestroyWindowEvent& d, std::deque<BackendEvent>& 
     if (d.event == d.window) be_.windowGone(d.window);
     forget(d.window, &out);
     if (d.window == active_) activeDirty_ = true;
+    focus_ = 0; // an id X may hand out again
     return d.event == be_.root || d.event == d.window;
 }
 
