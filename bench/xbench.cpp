@@ -15,6 +15,7 @@
 #include "character/anime.h"
 #include "character/perch.h"
 #include "character/pictures.h"
+#include "settings/profile.h"
 
 #include <pm/virtual.h>
 
@@ -36,6 +37,9 @@
 #include <sys/socket.h>
 #include <sys/uio.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +169,31 @@ void manyWindows(xtest::XDesktop& desk, int count) {
     }
 }
 
+// A window dragged at 300 px/s: the window manager moves its frame 6 px
+// every 20 ms. After each move the program has until the next one to follow
+// it; then where the character stands is compared with where it belongs on
+// the frame as the server has it. The largest distance, in pixels.
+double dragTrail(xtest::XDesktop& desk, Window term, int steps) {
+    double worst = 0;
+    int x = 60;
+    for (int i = 0; i < steps; ++i) {
+        x += (i / 25) % 2 ? -6 : 6; // back and forth, 150 px each way
+        desk.moveFrame(term, x, 200);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        QMSG q;
+        while (std::chrono::steady_clock::now() < until) {
+            if (WinPeekMsg(hab, &q, NULLHANDLE, 0, 0, PM_REMOVE))
+                WinDispatchMsg(hab, &q);
+            else
+                usleep(500);
+        }
+        xtest::XDesktop::Rect f = desk.frameOf(term);
+        long wantX = f.x + (f.cx - PERCH_WIDTH) * posRatio / 100, wantY = f.y + f.cy - PERCH_OVERLAP;
+        worst = std::max(worst, std::hypot(double(perchX - wantX), double(perchY - wantY)));
+    }
+    return worst;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -232,6 +261,10 @@ int main(int argc, char** argv) {
         desk.activate(n % 2 ? termA : termB);
     }, activate);
 
+    desk.activate(termA);
+    periods(2, [](int) {}, warm);
+    double trail = dragTrail(desk, termA, quick ? 10 : 100);
+
     std::printf("other windows: %d more than the two terminals\n", extra);
     std::printf("character: %lu region windows (one X window), %lu meet the face\n",
                 bench::characterPieces(), bench::facePieces());
@@ -255,6 +288,7 @@ int main(int argc, char** argv) {
     line("move (other active): flushes", activate.flushes, "<= 1 + trips",
          activate.flushes <= 1 + activate.roundTrips);
     line("move (other active): round trips", activate.roundTrips, "-", true);
+    line("drag at 300 px/s: trailing px", trail, "<= 2", trail <= 2);
     line("idle cycle: bytes to the server/s", bytesPerSecond, "<= 2048", bytesPerSecond <= 2048);
 
     destroyAll(hab);
