@@ -174,9 +174,11 @@ TEST(KWinSource, ScriptReportsBecomeFactsAndKWinMayComeAndGo) {
         EXPECT_EQ(i.title, "alpha");
         ASSERT_TRUE(source->foreignInfo(4194316, i)) << "the X11 window keeps its X id";
 
-        // One window moved, then activation of the X11 one.
+        // One window moved, said at once; then activation of the X11 one.
+        EXPECT_FALSE(loop.moved(alpha)) << "said moved when it first came";
         update(R"({"window":{"id":"{a}","x":150,"y":310,"width":500,"height":300,"shown":true,"title":"alpha"},"active":"{a}"})");
         ASSERT_TRUE(loop.until([&] { return source->foreignInfo(alpha, i) && i.frame.xLeft == 150; }));
+        EXPECT_TRUE(loop.moved(alpha)) << "the move was not said";
         update(R"({"active":"{g}"})");
         ASSERT_TRUE(loop.until([&] { return source->activeWindow() == 4194316; }));
 

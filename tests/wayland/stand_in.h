@@ -160,11 +160,13 @@ struct Loop {
         for (auto& [l, fn] : standIns) l->serve(theirs, fn);
         source.dispatch(ours, now, events);
     }
-    bool gone(pm::NativeId id) const {
+    bool said(pm::BackendEvent::Type type, pm::NativeId id) const {
         for (const pm::BackendEvent& e : events)
-            if (e.type == pm::BackendEvent::Type::ForeignGone && e.window == id) return true;
+            if (e.type == type && e.window == id) return true;
         return false;
     }
+    bool gone(pm::NativeId id) const { return said(pm::BackendEvent::Type::ForeignGone, id); }
+    bool moved(pm::NativeId id) const { return said(pm::BackendEvent::Type::ForeignMoved, id); }
 };
 
 } // namespace wtest

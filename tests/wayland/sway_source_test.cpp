@@ -187,7 +187,9 @@ TEST_F(SwaySource, OnlyAFloatingActiveWindowIsAskedAfterWithoutEvents) {
     ASSERT_TRUE(loop->until([&] { return source->activeWindow() != 0; }));
     loop->settle();
     int asked = treeRequests;
-    // Moved by the user: sway says nothing, the next refresh finds it.
+    // Moved by the user: sway says nothing, the next refresh finds it and
+    // says it at once.
+    EXPECT_FALSE(loop->moved(source->activeWindow()));
     tree = desktop(true, 527);
     loop->now += 500;
     ASSERT_TRUE(loop->until([&] {
@@ -195,6 +197,7 @@ TEST_F(SwaySource, OnlyAFloatingActiveWindowIsAskedAfterWithoutEvents) {
         return source->foreignInfo(source->activeWindow(), i) && i.frame.yTop == 1024 - 500;
     }));
     EXPECT_EQ(treeRequests, asked + 1);
+    EXPECT_TRUE(loop->moved(source->activeWindow())) << "the move was not said";
     // A tiled active window: ten quiet seconds ask nothing.
     tree = desktop(false);
     event(0x80000003, {{"change", "focus"}, {"container", {{"id", 20}}}});

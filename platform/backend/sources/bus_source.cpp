@@ -75,7 +75,7 @@ int BusSource::ownerChanged(sd_bus_message* m, void* self, sd_bus_error*) {
 void BusSource::peerGone() {
     if (connected()) faults_.note(PeerFault::Gone, peer_ + " left the session bus; waiting for it to come back");
     setConnected(false);
-    forgetAll(gone_);
+    forgetAll(said_);
 }
 
 void BusSource::report(const char* reportText) { report(std::string_view(reportText, strnlen(reportText, kMaxReport + 1))); }
@@ -104,11 +104,11 @@ void BusSource::report(std::string_view reportText) {
         std::vector<WindowFacts> list;
         for (const json& w : *all)
             if (WindowFacts f = factsOf(w); !f.key.empty()) list.push_back(f);
-        replaceAll(list, text(r, "active"), gone_);
+        replaceAll(list, text(r, "active"), said_);
     }
     if (const json* w = member(r, "window"); w && w->is_object())
-        if (WindowFacts f = factsOf(*w); !f.key.empty()) update(f);
-    if (std::string closed = text(r, "closed"); !closed.empty()) remove(closed, gone_);
+        if (WindowFacts f = factsOf(*w); !f.key.empty()) update(f, said_);
+    if (std::string closed = text(r, "closed"); !closed.empty()) remove(closed, said_);
     if (const json* a = member(r, "active"); a && a->is_string()) setActive(a->get<std::string>());
     if (const json* order = member(r, "stacking"); order && order->is_array()) {
         std::vector<std::string> keys;
@@ -151,8 +151,8 @@ void BusSource::dispatch(const std::vector<pollfd>&, int64_t now, std::deque<Bac
         }
     }
     if (!broken_) onTime(now);
-    for (BackendEvent& e : gone_) out.push_back(e);
-    gone_.clear();
+    for (BackendEvent& e : said_) out.push_back(e);
+    said_.clear();
 }
 
 } // namespace pm

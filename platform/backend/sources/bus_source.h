@@ -54,7 +54,7 @@ class BusSource : public CompositorSource {
     static int ownerKnown(sd_bus_message* m, void* self, sd_bus_error* err);
     sd_bus_slot* ownerMatch_ = nullptr;
     sd_bus_slot* ownerCall_ = nullptr;
-    std::deque<BackendEvent> gone_; // windows gone since the last dispatch
+    std::deque<BackendEvent> said_; // windows gone or moved since the last dispatch
     bool broken_ = false;
     bool more_ = false; // messages were left for the next turn
 };

@@ -55,7 +55,7 @@ const WindowFacts* CompositorSource::facts(const std::string& key) const {
     return it == windows_.end() ? nullptr : &it->second.facts;
 }
 
-void CompositorSource::update(const WindowFacts& w) {
+void CompositorSource::update(const WindowFacts& w, std::deque<BackendEvent>& out) {
     auto it = windows_.find(w.key);
     // A window that XWayland shows under another X id now is another window.
     if (it != windows_.end() && w.x11 && it->second.id != NativeId(w.x11)) {
@@ -73,7 +73,16 @@ void CompositorSource::update(const WindowFacts& w) {
         windows_.emplace(w.key, std::move(e));
         return;
     }
+    const LogicalRect& was = it->second.facts.frame;
+    bool moved = was.x != w.frame.x || was.y != w.frame.y || was.cx != w.frame.cx || was.cy != w.frame.cy;
     it->second.facts = w;
+    // Said at once, so that what sits on the window follows in this step.
+    if (moved) {
+        BackendEvent ev;
+        ev.type = BackendEvent::Type::ForeignMoved;
+        ev.window = it->second.id;
+        out.push_back(ev);
+    }
 }
 
 void CompositorSource::setActive(const std::string& key) { active_ = key; }
@@ -101,7 +110,7 @@ void CompositorSource::replaceAll(const std::vector<WindowFacts>& windows, const
         if (!listed.count(it->first)) gone(it, out);
         it = next;
     }
-    for (const WindowFacts& w : windows) update(w);
+    for (const WindowFacts& w : windows) update(w, out);
     active_ = windows_.count(active) ? active : std::string();
 }
 

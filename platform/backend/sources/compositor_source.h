@@ -40,7 +40,7 @@ class CompositorSource : public WindowSource {
     // key of the active window, empty for none.
     void replaceAll(const std::vector<WindowFacts>& windows, const std::string& active,
                     std::deque<BackendEvent>& out);
-    void update(const WindowFacts& w);
+    void update(const WindowFacts& w, std::deque<BackendEvent>& out); // a move is said in `out`
     void setActive(const std::string& key);
     void remove(const std::string& key, std::deque<BackendEvent>& out);
     // The peer went away: nothing is known any more, so nothing is shown.
