@@ -30,25 +30,6 @@ namespace {
 //   end CHECK
 constexpr char kHeader[] = "perchkin-faces\t4";
 
-// What fontconfig reads from the environment: where its configuration is, the
-// user's folders its default configuration adds, the data folders whose
-// "fonts" it scans (Flatpak, Snap and Nix sessions set their own), the
-// language its sort prefers, the desktop its rules may test.
-const char* const kEnvironment[] = {
-    "FONTCONFIG_FILE",
-    "FONTCONFIG_PATH",
-    "FONTCONFIG_SYSROOT",
-    "FC_LANG",
-    "LC_ALL",
-    "LC_CTYPE",
-    "LANG",
-    "HOME",
-    "XDG_CONFIG_HOME",
-    "XDG_DATA_HOME",
-    "XDG_DATA_DIRS",
-    "XDG_CURRENT_DESKTOP",
-};
-
 std::string escape(const std::string& s) {
     std::string out;
     out.reserve(s.size());
@@ -149,7 +130,7 @@ std::string line(const std::vector<std::string>& fields) {
 
 std::vector<std::string> environmentLines() {
     std::vector<std::string> out;
-    for (const char* name : kEnvironment) {
+    for (const char* name : faceCacheEnvironment) {
         const char* v = std::getenv(name);
         out.push_back(line(v ? std::vector<std::string>{"env", name, v}
                              : std::vector<std::string>{"env", name}));

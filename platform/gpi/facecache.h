@@ -16,6 +16,17 @@
 
 namespace pm {
 
+// What fontconfig reads from the environment, recorded with the answers:
+// where its configuration is, the user's folders its default configuration
+// adds, the data folders whose "fonts" it scans (Flatpak, Snap and Nix
+// sessions set their own), the language its sort prefers, the desktop its
+// rules may test.
+inline constexpr const char* faceCacheEnvironment[] = {
+    "FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "FC_LANG",
+    "LC_ALL",          "LC_CTYPE",        "LANG",               "HOME",
+    "XDG_CONFIG_HOME", "XDG_DATA_HOME",   "XDG_DATA_DIRS",      "XDG_CURRENT_DESKTOP",
+};
+
 // A face as the catalogue opens it: the names are those it was found under,
 // empty to take FreeType's.
 struct FaceRef {

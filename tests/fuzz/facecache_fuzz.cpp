@@ -22,27 +22,12 @@
 
 namespace {
 
-// The environment the cache records, unset while a run reads: the seeds'
-// env lines name each of them without a value, in this order.
-const char* const kRecorded[] = {
-    "FONTCONFIG_FILE",
-    "FONTCONFIG_PATH",
-    "FONTCONFIG_SYSROOT",
-    "FC_LANG",
-    "LC_ALL",
-    "LC_CTYPE",
-    "LANG",
-    "HOME",
-    "XDG_CONFIG_HOME",
-    "XDG_DATA_HOME",
-    "XDG_DATA_DIRS",
-    "XDG_CURRENT_DESKTOP",
-};
-
 struct QuietEnvironment {
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
     QuietEnvironment() {
-        for (const char* name : kRecorded) {
+        // The environment the cache records, unset while a run reads: the seeds'
+        // env lines name each of them without a value, in this order.
+        for (const char* name : pm::faceCacheEnvironment) {
             const char* v = getenv(name);
             saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
             unsetenv(name);
