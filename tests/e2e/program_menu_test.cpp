@@ -221,9 +221,15 @@ TEST_F(ProgramMenu, StrokingShowsTheBalloonOnTheSideFacingTheMiddle) {
                     << "piece at " << w.x << "," << w.y << " " << w.cx << "x" << w.cy;
             // A white face covers it, with black writing inside the border;
             // the rounded corners leave the desktop showing.
+            int white = 0, writing = 0, changed = 0;
+            uint32_t corner = 0, beside = 0;
             bool speaks = until([&] {
                 auto now = grab(bx, by, 160, 104);
-                int white = 0, writing = 0, changed = 0;
+                // The desktop just outside the balloon, as it shows now: a
+                // compositor may paint the bare root afresh (picom makes it
+                // grey once something changes).
+                beside = grab(c.side < 0 ? bx - 1 : bx + 160, by, 1, 1)[0];
+                white = 0, writing = 0, changed = 0, corner = now[0];
                 for (int y = 0; y < 104; ++y)
                     for (int x = 0; x < 160; ++x) {
                         uint32_t p = now[size_t(y) * 160 + size_t(x)];
@@ -232,9 +238,10 @@ TEST_F(ProgramMenu, StrokingShowsTheBalloonOnTheSideFacingTheMiddle) {
                         changed += p != desktopThere[size_t(y) * 160 + size_t(x)];
                     }
                 return white > 160 * 104 / 2 && writing > 20 && changed > 160 * 104 / 2 &&
-                       samePixel(now[0], desktopThere[0]);
+                       samePixel(now[0], beside);
             });
-            EXPECT_TRUE(speaks);
+            EXPECT_TRUE(speaks) << white << " white, " << writing << " written, " << changed
+                                << " changed pixels; corner " << std::hex << corner << " beside " << beside;
             if (!speaks) desk.savePng((dir.parent_path() / "perchkin-e2e-balloon.png").string());
         }
                 EXPECT_EQ(endWithTerm(10000), 0);
