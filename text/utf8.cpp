@@ -1,9 +1,9 @@
 // Pure UTF-8 routines: no state, no allocation except in utf8Sanitize.
 #include "text/utf8.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 LONG utf8CharLen(UCHAR lead) {
     if (lead < 0x80) return 1;
@@ -82,7 +82,8 @@ LONG utf8Sanitize(char* buf, LONG len) {
         return 0;
     }
     char* work = NULL;
-    if (len <= (LONG_MAX - 4) / 3) work = (char*)malloc((size_t)len * 3 + 4);
+    // Each byte may grow to three; the written count must stay a LONG.
+    if (len <= (std::numeric_limits<LONG>::max() - 4) / 3) work = (char*)malloc((size_t)len * 3 + 4);
     if (!work) {
         buf[len] = '\0';
         return len;
