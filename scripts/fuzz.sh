@@ -39,7 +39,7 @@ dir=build/fuzz
 # fontconfig's own leaks are not findings.
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPERCHKIN_FUZZ=ON >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPERCHKIN_FUZZ=ON -DPERCHKIN_WERROR=ON >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target perchkin_fuzzers
 
 count_findings() { # folder
