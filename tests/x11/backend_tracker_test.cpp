@@ -141,3 +141,37 @@ TEST_F(X11Backend, CoverageFollowsTheStackingAsItChanges) {
 }
 
 } // namespace
+
+// A window manager whose check window is gone (mutter replacing itself left
+// none) still frames windows: the focus then names the active window, and
+// that is the application's own window, whose title and extents say what it
+// is, not the manager's frame round it.
+TEST_F(X11Backend, WithoutTheManagersCheckTheFocusedApplicationWindowIsActive) {
+    Display* d = desk->dpy;
+    Window root = DefaultRootWindow(d);
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    std::vector<unsigned char> saved;
+    {
+        Atom type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        ASSERT_EQ(XGetWindowProperty(d, root, check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data),
+                  Success);
+        ASSERT_EQ(n, 1u) << "the test desktop's manager names no check window";
+        saved.assign(data, data + sizeof(long));
+        XFree(data);
+    }
+    XDeleteProperty(d, root, check);
+    XSync(d, False);
+    ASSERT_TRUE(desk->activate(termB));
+    char title[64] = "";
+    EXPECT_TRUE(pumpUntil([&] {
+        title[0] = '\0';
+        WinQueryWindowText(WinQueryActiveWindow(HWND_DESKTOP), sizeof title, title);
+        return std::string(title) == "beta";
+    })) << "active: \"" << title << "\"";
+    EXPECT_TRUE(activeIs(termB));
+    XChangeProperty(d, root, check, XA_WINDOW, 32, PropModeReplace, saved.data(), 1);
+    XSync(d, False);
+}
