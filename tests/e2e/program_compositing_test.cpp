@@ -188,8 +188,19 @@ TEST_F(Compositing, NoShadowRoundTheCharacterOrItsBalloon) {
                  400, 220);
     // The same screen without them, once the compositor has drawn it.
     ASSERT_EQ(endWithTerm(), 0);
+    // Settled means the same over half a second: two grabs back to back
+    // agree while a compositor has yet to repaint (xfwm4 showed the balloon
+    // a moment after the program had gone).
     std::vector<uint32_t> without = screen();
-    ASSERT_TRUE(until([&] { return (again = screen()) == without || (without.swap(again), false); }, 10000, 500))
+    same = 0;
+    ASSERT_TRUE(until(
+        [&] {
+            again = screen();
+            same = again == without ? same + 1 : 0;
+            without.swap(again);
+            return same >= 2;
+        },
+        10000, 500))
         << "the screen never settled";
     EXPECT_EQ(changed(withCharacter, without, character), 0) << "pixels round the character, " << where(withCharacter, without, character);
     EXPECT_EQ(changed(withBalloon, without, both), 0) << "pixels round the character and its balloon, " << where(withBalloon, without, both);
