@@ -28,8 +28,9 @@ void keepShadowsOff(Display* dpy, Window w, const Atoms& atoms) {
 // and not every one takes them all: xfwm4 replacing itself kept showing the
 // character's old picture at its old place after it had moved on, and did
 // not show it at the new one. So the owner of _NET_WM_CM_Sn is watched, and
-// when it changes every picture gets a new window, which any compositor
-// takes as it comes; the core paints it anew.
+// when a compositor takes it every picture gets a new window, which any
+// compositor takes as it comes; the core paints it anew. One that only ends
+// needs nothing: the server shows the windows again and exposes them.
 void X11Backend::watchCompositor() {
     int errorBase = 0, major = 5, minor = 0;
     if (!XFixesQueryExtension(dpy, &fixesEvent_, &errorBase) || !XFixesQueryVersion(dpy, &major, &minor)) {
@@ -39,15 +40,13 @@ void X11Backend::watchCompositor() {
     char name[32];
     std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", screen);
     cmSelection_ = XInternAtom(dpy, name, False);
-    XFixesSelectSelectionInput(dpy, root, cmSelection_,
-                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
-                                   XFixesSelectionClientCloseNotifyMask);
+    XFixesSelectSelectionInput(dpy, root, cmSelection_, XFixesSetSelectionOwnerNotifyMask);
 }
 
 bool X11Backend::compositorEvent(const XEvent& ev) {
     if (fixesEvent_ < 0 || ev.type != fixesEvent_ + XFixesSelectionNotify) return false;
     const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(ev);
-    if (notice.selection == cmSelection_) renewPictures();
+    if (notice.selection == cmSelection_ && notice.owner != None) renewPictures();
     return true;
 }
 
