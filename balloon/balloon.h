@@ -27,6 +27,9 @@ extern BOOL fBalloonUni;     // a print is using the Unicode font
 
 // The message schedule.
 extern BOOL fBalloonShown;
+// The window the balloon goes right under, as the character did last, so that
+// it stands just above the character: HWND_TOP when the character is on top.
+extern HWND hwndBalloonBehind;
 extern LONG cNade;
 extern LONG cFuni;
 

@@ -7,6 +7,7 @@
 #include "settings/profile.h"
 
 BOOL fBalloonShown = FALSE;
+HWND hwndBalloonBehind = HWND_TOP;
 LONG cNade = 0;
 LONG cFuni = 0;
 
@@ -27,7 +28,7 @@ void balloonShow(void) {
         if (x < monitor.xLeft) x = monitor.xLeft;
     }
     LONG y = character.y + BALLOON_RISE;
-    WinSetWindowPos(hwndBalloon, HWND_TOP, x, y, 0, 0, SWP_MOVE | SWP_ZORDER | SWP_SHOW);
+    WinSetWindowPos(hwndBalloon, hwndBalloonBehind, x, y, 0, 0, SWP_MOVE | SWP_ZORDER | SWP_SHOW);
     fBalloonShown = TRUE;
 }
 

@@ -11,6 +11,7 @@
 
 HWND perchTarget = NULLHANDLE;
 HWND perchActive = NULLHANDLE;
+HWND perchAbove = NULLHANDLE;
 BOOL perchShown = FALSE;
 LONG perchX = 0;
 LONG perchY = 0;
@@ -68,6 +69,16 @@ static BOOL suitable(HWND hwnd) {
            !coversScreen(hwnd) && !offScreen(hwnd);
 }
 
+// Ours: the host, the character, the balloon and the dialogs, all owned by
+// the host.
+static BOOL ownWindow(HWND hwnd) {
+    for (int depth = 0; hwnd && depth < 8; ++depth) {
+        if (hwnd == hwndHost) return TRUE;
+        hwnd = WinQueryWindow(hwnd, QW_OWNER);
+    }
+    return FALSE;
+}
+
 void perch(void) {
     HWND active = WinQueryActiveWindow(HWND_DESKTOP);
     HWND candidate;
@@ -87,18 +98,29 @@ void perch(void) {
         if (perchShown) WinSetWindowPos(hwndHost, NULLHANDLE, 0, 0, 0, 0, SWP_HIDE);
         perchActive = active;
         perchTarget = NULLHANDLE;
+        perchAbove = NULLHANDLE;
         perchShown = FALSE;
         perchX = perchY = 0;
         return;
     }
     BOOL changed = !perchShown || candidate != perchTarget || x != perchX || y != perchY;
-    if (changed || active != perchActive) {
+    // The character stands right above the window it sits on, so that what
+    // covers that window covers it too. Where the display says what lies
+    // above the window, ours there means it stands in place already; where
+    // it does not say, the character goes on top.
+    HWND above = WinQueryWindow(candidate, QW_PREV);
+    BOOL inPlace = above && ownWindow(above);
+    BOOL restack = !inPlace && (changed || active != perchActive || above != perchAbove);
+    if (changed || restack) {
         SIZEL size = pictureSize();
-        WinSetWindowPos(hwndHost, HWND_TOP, x, y, size.cx, size.cy,
-                        SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_SHOW);
+        HWND behind = above ? above : HWND_TOP;
+        WinSetWindowPos(hwndHost, behind, x, y, size.cx, size.cy,
+                        SWP_SIZE | SWP_MOVE | SWP_SHOW | (restack ? SWP_ZORDER : 0));
+        if (restack) hwndBalloonBehind = behind;
         balloonMove();
         perchActive = active;
     }
+    perchAbove = above;
     perchShown = TRUE;
     perchTarget = candidate;
     perchX = x;

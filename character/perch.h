@@ -11,6 +11,7 @@
 
 extern HWND perchTarget; // the window sat on; null when hidden
 extern HWND perchActive; // the active window at the last move or hide
+extern HWND perchAbove;  // what lay right above the window sat on, at the last tick
 extern BOOL perchShown;
 extern LONG perchX, perchY; // desktop position at the last placement; 0 when hidden
 

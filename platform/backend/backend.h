@@ -32,7 +32,7 @@ struct WindowConfig {
     RECTL rect{}; // desktop coordinates
     bool visible = false;
     Stack stack = Stack::Keep;
-    NativeId sibling = 0; // for Stack::Below: goes right under this window
+    NativeId sibling = 0; // for Stack::Below: goes right under this window, ours or another's
 };
 
 // A 32-bit image with transparency: 0xAARRGGBB, alpha 0 or 255, row 0 at the bottom.
@@ -129,6 +129,14 @@ class Backend {
     // Other applications' windows (and ours: activeWindow may name one of them).
     virtual NativeId activeWindow() = 0;
     virtual bool foreignInfo(NativeId id, ForeignInfo& info) = 0; // false: gone
+    // The shown window right above another application's window `id` in the
+    // stacking order, ours included; 0 when it is the topmost or when the
+    // display does not tell (a compositor stacks its own windows and ours
+    // apart). Asked every tick: kept from events, not asked of the display.
+    virtual NativeId windowAbove(NativeId id) {
+        (void)id;
+        return 0;
+    }
 
     // The entry that lists a window among running applications.
     virtual void setTaskEntry(NativeId owner, const std::string& title,

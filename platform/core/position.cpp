@@ -86,6 +86,13 @@ void apply(Window* w, const SWP& asked, std::vector<Touch>& touched, ULONG& chan
                 sibling = sib->native;
                 if (!sibling) stack = Stack::Keep;
             }
+        } else if (Foreign* f = isDesktop(w->parent) ? findForeign(behind) : nullptr) {
+            // Right under another application's window: among ours, whose
+            // places the display alone knows, it counts as the top.
+            restack(w, HWND_TOP);
+            changed |= SWP_ZORDER;
+            stack = Stack::Below;
+            sibling = f->native;
         }
     }
     if ((swp.fl & SWP_HIDE) && (w->style & WS_VISIBLE)) {

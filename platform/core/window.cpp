@@ -321,7 +321,18 @@ extern "C" HWND APIENTRY WinQueryObjectWindow(HWND) {
     return HWND_OBJECT;
 }
 
+// Another application's window has no siblings of ours: the display says
+// what lies right above it (one of ours, or another application's).
+static HWND foreignAbove(const Foreign& f) {
+    Core* c = core();
+    NativeId above = c->backend->windowAbove(f.native);
+    if (!above) return NULLHANDLE;
+    if (auto it = c->ourByNative.find(above); it != c->ourByNative.end()) return it->second;
+    return foreignHandle(above);
+}
+
 extern "C" HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
+    if (Foreign* f = findForeign(hwnd); f && cmd == QW_PREV) return foreignAbove(*f);
     Window* w = findWindow(hwnd);
     if (!w) return NULLHANDLE;
     std::vector<HWND>* sib = childList(w->parent);

@@ -126,15 +126,15 @@ TEST_F(Perching, StaysWithTheLastWindowAndFollowsItWhileTheActiveOneDoesNotQuali
     window(600, 400, 300, SCREEN_CY - 400);
     vdResetRecord();
     perch();
-    EXPECT_EQ(vdBatchCount(), 1u) << "the change of active window raises the character once";
+    EXPECT_EQ(vdBatchCount(), 0u) << "the character stands right above A already";
     perch();
-    EXPECT_EQ(vdBatchCount(), 1u);
+    EXPECT_EQ(vdBatchCount(), 0u);
     EXPECT_EQ(pos(hwndHost).x, first.x);
     // A moves while B stays active: the character goes with A, never left
     // standing where A was.
     vdMoveForeign(a, 150, 120);
     perch();
-    EXPECT_EQ(vdBatchCount(), 2u);
+    EXPECT_EQ(vdBatchCount(), 1u);
     EXPECT_EQ(pos(hwndHost).x, 150 + 336 * 20 / 100);
     EXPECT_EQ(pos(hwndHost).y, 120 + 300 - 28);
     EXPECT_TRUE(pieceVisible());
@@ -150,6 +150,36 @@ TEST_F(Perching, StaysWithTheLastWindowAndFollowsItWhileTheActiveOneDoesNotQuali
     perch();
     EXPECT_EQ(pos(hwndHost).x, 150 + 336 * 20 / 100);
     EXPECT_EQ(pos(hwndHost).y, 120 + 300 - 28);
+}
+
+// The character and its balloon stand right above the window sat on: a
+// window that stays above it (always on top, say) covers them as it covers
+// that window's title bar.
+TEST_F(Perching, StandsRightAboveItsWindowSoThatWindowsAboveItCoverIt) {
+    ULONG a = window(100, 100, 400, 300);
+    // Head at (199, 472); the balloon beside it from x 231, y 388.
+    window(150, 380, 200, 200, false);
+    vdActivate(a); // active, and left below the window on top
+    useMsg = 1;
+    perch();
+    balloonShow();
+    const POINTL head{199, 472}, balloon{300, 440}, plain{160, 472};
+    const ULONG cover = vdQueryPixel(plain.x, plain.y);
+    EXPECT_EQ(vdQueryPixel(head.x, head.y), cover) << "the window on top covers the head";
+    EXPECT_EQ(vdQueryPixel(balloon.x, balloon.y), cover) << "and the balloon";
+
+    // A is raised over the character: once on top again, it stays there
+    // without another call.
+    vdRaiseForeign(a);
+    vdResetRecord();
+    perch();
+    EXPECT_GE(vdBatchCount(), 1u);
+    vdResetRecord();
+    perch();
+    EXPECT_EQ(vdBatchCount(), 0u);
+    EXPECT_NE(vdQueryPixel(head.x, head.y), cover);
+    EXPECT_NE(vdQueryPixel(balloon.x, balloon.y), cover);
+    EXPECT_EQ(vdQueryPixel(plain.x, plain.y), cover) << "the other window still shows beside them";
 }
 
 TEST_F(Perching, HidesOnceWhenNothingQualifiesAndThenMakesNoWindowCalls) {

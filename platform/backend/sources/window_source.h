@@ -29,6 +29,11 @@ class WindowSource {
     // kSourceIdBit set, so that the two can never be taken for each other.
     virtual NativeId activeWindow() = 0;
     virtual bool foreignInfo(NativeId id, ForeignInfo& info) = 0; // false: gone
+    // As Backend::windowAbove; compositors do not say.
+    virtual NativeId windowAbove(NativeId id) {
+        (void)id;
+        return 0;
+    }
 
     // Waiting: the descriptors to watch (added to `fds`) and the moment the
     // source wants to be called though none is ready (-1: none).

@@ -216,6 +216,16 @@ bool VirtualDesktop::raise(NativeId id) {
     return true;
 }
 
+NativeId VirtualDesktop::windowAbove(NativeId id) {
+    auto it = std::find(stack_.begin(), stack_.end(), id);
+    if (it == stack_.end()) return 0;
+    for (++it; it != stack_.end(); ++it) {
+        const Win& w = windows_.at(*it);
+        if (w.mapped && !w.minimized) return w.id;
+    }
+    return 0;
+}
+
 bool VirtualDesktop::activate(NativeId id) {
     if (id && !window(id)) return false;
     active_ = id;

@@ -32,6 +32,7 @@ class VirtualDesktop : public Backend {
     void setPointerPos(POINTL pos) override;
     NativeId activeWindow() override;
     bool foreignInfo(NativeId id, ForeignInfo& info) override;
+    NativeId windowAbove(NativeId id) override;
     void setTaskEntry(NativeId owner, const std::string& title, const CursorImage* icon) override;
     void removeTaskEntry(NativeId owner) override;
     int64_t now() override { return clock_; }

@@ -184,6 +184,11 @@ bool X11Backend::foreignInfo(NativeId id, ForeignInfo& info) {
     return source_->foreignInfo(id, info);
 }
 
+NativeId X11Backend::windowAbove(NativeId id) {
+    if (id == 0 || ours_.count(id)) return 0;
+    return source_->windowAbove(id);
+}
+
 void X11Backend::translate(XEvent& ev) {
     if (ev.type == ConfigureNotify && isOurs(ev.xconfigure.window)) ++echoes;
     if (ev.type == ConfigureNotify && ev.xconfigure.window == root) {

@@ -116,6 +116,12 @@ class Tracker {
     void start();
     Window activeClient();
     bool info(Window client, ForeignInfo& out);
+    // The shown window right above the client's frame: ours by the id the
+    // core knows it by, another's by its X id; 0 at the top.
+    NativeId windowAbove(Window client);
+    // The root child to stack ours against: the frame of a client asked
+    // about, or the window itself when it is a root child; 0 when unknown.
+    Window frameOf(Window w) const;
     // Returns true when the event concerned the tracker.
     bool handle(const XEvent& ev, std::deque<BackendEvent>& out);
     size_t trackedCount() const { return tracked_.size(); }
@@ -184,6 +190,7 @@ class X11Backend : public Backend {
     void setPointerPos(POINTL pos) override;
     NativeId activeWindow() override;
     bool foreignInfo(NativeId id, ForeignInfo& info) override;
+    NativeId windowAbove(NativeId id) override;
     void setTaskEntry(NativeId owner, const std::string& title, const CursorImage* icon) override;
     void removeTaskEntry(NativeId owner) override;
     std::vector<RECTL> monitors() override;
@@ -204,6 +211,11 @@ class X11Backend : public Backend {
     // One of our unmanaged windows as the server stacks it, from what we
     // asked for; false for any other window.
     bool ourTopLevel(Window w, TopLevel& out) const;
+    // The id the core knows one of our X windows by; 0 for none (a task entry).
+    NativeId ourNative(Window w) const {
+        auto it = byXid_.find(w);
+        return it == byXid_.end() ? 0 : it->second;
+    }
     // X's top-left rectangle to desktop coordinates and back.
     RECTL toDesktop(int x, int y, int cx, int cy) const {
         return RECTL{x, screenCy - (y + cy), x + cx, screenCy - y};

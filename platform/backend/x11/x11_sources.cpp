@@ -24,6 +24,9 @@ class TrackerSource : public WindowSource {
     bool foreignInfo(NativeId id, ForeignInfo& info) override {
         return id <= 0xFFFFFFFFu && t_.info(Window(id), info);
     }
+    NativeId windowAbove(NativeId id) override {
+        return id <= 0xFFFFFFFFu ? t_.windowAbove(Window(id)) : 0;
+    }
 
   private:
     Tracker& t_;

@@ -332,6 +332,25 @@ bool Tracker::covered(Tracked& t) {
     return false;
 }
 
+NativeId Tracker::windowAbove(Window client) {
+    Tracked* t = track(client);
+    if (!t || t->gone) return 0;
+    if (stackingDirty_) reloadStacking();
+    auto frame = topIndex_.find(t->frame);
+    if (frame == topIndex_.end()) return 0;
+    for (auto it = std::next(frame->second); it != stacking_.end(); ++it) {
+        if (!it->mapped) continue;
+        if (!be_.isOurs(it->xid)) return it->xid;
+        if (NativeId ours = be_.ourNative(it->xid)) return ours;
+    }
+    return 0;
+}
+
+Window Tracker::frameOf(Window w) const {
+    if (auto t = tracked_.find(w); t != tracked_.end()) return t->second.gone ? 0 : t->second.frame;
+    return topIndex_.count(w) ? w : 0;
+}
+
 bool Tracker::info(Window client, ForeignInfo& out) {
     Tracked* t = track(client);
     if (!t) return false;

@@ -141,10 +141,14 @@ bool X11Backend::ourTopLevel(Window xid, TopLevel& out) const {
 }
 
 // Where a window goes in the stack when placed below `id`: its own X window,
-// or the window of the picture it is a piece of.
+// the window of the picture it is a piece of, or another's frame.
 Window X11Backend::stackingSibling(NativeId id) const {
     auto it = ours_.find(id);
-    if (it == ours_.end()) return 0;
+    if (it == ours_.end()) {
+        // Another application's window, stacked against by its frame; only
+        // the tracker knows frames (a compositor stacks its windows itself).
+        return id <= 0xFFFFFFFFu && !isOurs(Window(id)) ? tracker_.frameOf(Window(id)) : 0;
+    }
     if (it->second.picture) {
         auto p = pictures_.find(it->second.picture);
         return p == pictures_.end() ? 0 : p->second.xid;
