@@ -12,9 +12,14 @@
 HWND perchTarget = NULLHANDLE;
 HWND perchActive = NULLHANDLE;
 HWND perchAbove = NULLHANDLE;
+static int perchTries = 0; // restacks since it last stood in place or anything changed
 BOOL perchShown = FALSE;
 LONG perchX = 0;
 LONG perchY = 0;
+
+// How often the character is put back under the window above its own
+// before it waits for something to change.
+#define PERCH_TRIES 3
 
 static SIZEL pictureSize(void) {
     BITMAPINFOHEADER2 bmp = {};
@@ -99,6 +104,7 @@ void perch(void) {
         perchActive = active;
         perchTarget = NULLHANDLE;
         perchAbove = NULLHANDLE;
+        perchTries = 0;
         perchShown = FALSE;
         perchX = perchY = 0;
         return;
@@ -106,11 +112,17 @@ void perch(void) {
     BOOL changed = !perchShown || candidate != perchTarget || x != perchX || y != perchY;
     // The character stands right above the window it sits on, so that what
     // covers that window covers it too. Where the display says what lies
-    // above the window, ours there means it stands in place already; where
-    // it does not say, the character goes on top.
+    // above the window, ours there means it stands in place already, and
+    // another's is what it goes under: tried a few times, as the window
+    // manager may raise the window over it once more in answer, but not
+    // for ever against one that keeps it above all. Where the display does
+    // not say, it goes on top whenever it moves or the active window changes.
     HWND above = WinQueryWindow(candidate, QW_PREV);
     BOOL inPlace = above && ownWindow(above);
-    BOOL restack = !inPlace && (changed || active != perchActive || above != perchAbove);
+    BOOL news = changed || active != perchActive || above != perchAbove;
+    if (inPlace || news) perchTries = 0;
+    BOOL restack = above ? !inPlace && perchTries < PERCH_TRIES : news;
+    if (restack) ++perchTries;
     if (changed || restack) {
         SIZEL size = pictureSize();
         HWND behind = above ? above : HWND_TOP;

@@ -143,6 +143,73 @@ TEST_F(Program, FollowsItsWindowAfterAnotherClientNamesTheRootActive) {
     EXPECT_EQ(endWithTerm(), 0);
 }
 
+// A window kept above the others (always on top) over part of the title bar
+// the character sits on covers the character as it covers the title bar: the
+// character stands right above its own window, not above every window.
+TEST_F(Program, AWindowKeptAboveCoversItAsItCoversTheTitleBar) {
+    if (const xtest::WindowManager* wm = xtest::chosenWindowManager(); wm && wm->raisesOverrideRedirect)
+        GTEST_SKIP() << wm->name << " puts the character back above every window it manages, "
+                     << "whatever it is stacked below";
+    const uint32_t green = 0x00FF00;
+    Picture idle = picture(BMP_IDLE);
+    ASSERT_EQ(std::count(idle.px.begin(), idle.px.end(), green), 0) << "the cover's colour is in the picture";
+    Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
+    const int coverCx = 80, coverCy = 160;
+    Window cover = desk.startSolidWindow("kept above", coverCx, coverCy, green, true);
+    ASSERT_TRUE(a && cover && desk.activate(a));
+    launch();
+    auto place = perchPlace(a);
+    ASSERT_TRUE(shows(idle, place));
+
+    // The cover's client area over the left third of the character, from
+    // above its head to below its feet.
+    auto clientAt = [&](Window w) {
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(desk.dpy, w, DefaultRootWindow(desk.dpy), 0, 0, &x, &y, &child);
+        return std::pair<int, int>{x, y};
+    };
+    XDesktop::Rect frame = desk.frameOf(cover);
+    auto client = clientAt(cover);
+    int frameTop = desk.height - int(frame.y + frame.cy);
+    int left = place.first + 20 - coverCx, top = place.second - 20;
+    int frameLeft = left - (client.first - int(frame.x)), newFrameTop = top - (client.second - frameTop);
+    ASSERT_TRUE(desk.moveFrame(cover, frameLeft, desk.height - (newFrameTop + int(frame.cy))));
+    ASSERT_TRUE(desk.activate(a)); // raised, and still below the window kept above
+    client = clientAt(cover);
+    frame = desk.frameOf(cover);
+    frameTop = desk.height - int(frame.y + frame.cy);
+
+    // Under the cover's client area none of the picture shows; away from the
+    // cover's frame (and the shadow a compositor draws round it) it does.
+    int shownUnder = 0, elsewhere = 0, shownElsewhere = 0;
+    auto count = [&] {
+        XImage* img = XGetImage(desk.dpy, DefaultRootWindow(desk.dpy), place.first, place.second, 64, 120,
+                                AllPlanes, ZPixmap);
+        if (!img) return false;
+        shownUnder = elsewhere = shownElsewhere = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 64; ++x) {
+                uint32_t want = idle.at(x, y);
+                if (want == xtest::kKey) continue;
+                int sx = place.first + x, sy = place.second + y;
+                bool shown = samePixel(uint32_t(XGetPixel(img, x, y) & 0xFFFFFF), want);
+                bool under = sx >= client.first && sx < client.first + coverCx && sy >= client.second &&
+                             sy < client.second + coverCy;
+                bool nearFrame = sx >= frame.x - 16 && sx < frame.x + frame.cx + 16 && sy >= frameTop - 16 &&
+                                 sy < frameTop + frame.cy + 16;
+                if (under && shown) ++shownUnder;
+                if (!nearFrame) ++elsewhere, shownElsewhere += shown;
+            }
+        XDestroyImage(img);
+        return shownUnder == 0 && elsewhere > 0 && shownElsewhere == elsewhere;
+    };
+    EXPECT_TRUE(until(count)) << shownUnder << " pixels of the character show over the window kept above; "
+                              << shownElsewhere << " of " << elsewhere << " show beside it";
+    desk.savePng((dir.parent_path() / "perchkin-e2e-kept-above.png").string());
+    EXPECT_EQ(endWithTerm(), 0);
+}
+
 TEST_F(Program, ClosingTheTaskEntryEndsWithCodeZero) {
     Window a = desk.startTerminal("alpha", 60, 260, 72, 18);
     ASSERT_TRUE(a && desk.activate(a));

@@ -89,8 +89,8 @@ const std::vector<WindowManager>& windowManagers() {
         {"icewm", {"icewm"}, {}, false, {}, "", false},
         {"fluxbox", {"fluxbox"}, {}, false, {"fbsetbg"}, "", false},
         {"xfwm4", {"dbus-run-session", "xfwm4", "--compositor=on"}, {}, true, {}, "", false},
-        {"metacity", {"metacity", "--sm-disable", "--composite"}, {}, true, {}, "", false},
-        {"mutter", {"dbus-run-session", "mutter", "--x11", "--replace"}, {}, true, {}, "", true},
+        {"metacity", {"metacity", "--sm-disable", "--composite"}, {}, true, {}, "", false, true},
+        {"mutter", {"dbus-run-session", "mutter", "--x11", "--replace"}, {}, true, {}, "", true, true},
         // Tiling, with no icons: it shows whatever is mapped as a tile. No
         // bar, and no wizard that asks for a configuration.
         {"i3", {"i3", "-c", "{config}"}, {}, false, {}, "# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n", false},
@@ -441,13 +441,10 @@ static Window clientNamed(Display* dpy, const std::string& name, bool viewable) 
     return found;
 }
 
-Window XDesktop::startTerminal(const std::string& title, int x, int y, int cols, int rows) {
-    std::string geometry = std::to_string(cols) + "x" + std::to_string(rows) + "+" +
-                           std::to_string(x) + "+" + std::to_string(y);
-    pid_t pid = spawn({"xterm", "-T", title, "-geometry", geometry, "-e", "sh", "-c",
-                       "while :; do sleep 3600; done"});
-    if (!pid) return 0;
-    pids_.push_back(pid);
+// Waits until the window manager lists a client of this title that shows,
+// and has said its frame's extents: some decorate a moment after they map,
+// and a place worked out from the extents holds only then.
+Window XDesktop::waitForClient(const std::string& title) {
     struct Find {
         std::string title;
         Window found = 0;
@@ -460,8 +457,6 @@ Window XDesktop::startTerminal(const std::string& title, int x, int y, int cols,
         },
         &find);
     if (!ok) return 0;
-    // Some window managers decorate a moment after they map: wait until the
-    // frame's extents are said, so that a place worked out from them holds.
     waitFor(
         [](XDesktop& d, void* ctx) {
             std::vector<long> e;
@@ -470,6 +465,31 @@ Window XDesktop::startTerminal(const std::string& title, int x, int y, int cols,
         },
         &find.found, 3000);
     return find.found;
+}
+
+Window XDesktop::startSolidWindow(const std::string& title, int cx, int cy, unsigned long rgb,
+                                  bool keptAbove) {
+    Window root = DefaultRootWindow(dpy);
+    Window w = XCreateSimpleWindow(dpy, root, 0, 0, unsigned(cx), unsigned(cy), 0, 0, rgb);
+    XStoreName(dpy, w, title.c_str());
+    if (keptAbove) { // said before the window maps, as an application does
+        long above = long(atom(dpy, "_NET_WM_STATE_ABOVE"));
+        XChangeProperty(dpy, w, atom(dpy, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&above), 1);
+    }
+    XMapWindow(dpy, w);
+    XFlush(dpy);
+    return waitForClient(title);
+}
+
+Window XDesktop::startTerminal(const std::string& title, int x, int y, int cols, int rows) {
+    std::string geometry = std::to_string(cols) + "x" + std::to_string(rows) + "+" +
+                           std::to_string(x) + "+" + std::to_string(y);
+    pid_t pid = spawn({"xterm", "-T", title, "-geometry", geometry, "-e", "sh", "-c",
+                       "while :; do sleep 3600; done"});
+    if (!pid) return 0;
+    pids_.push_back(pid);
+    return waitForClient(title);
 }
 
 Window XDesktop::findClient(const std::string& name) {

@@ -39,6 +39,11 @@ class XDesktop {
     // window manager has mapped and framed it (0 on failure).
     Window startTerminal(const std::string& title, int x, int y, int cols = 60, int rows = 16);
     pid_t lastPid() const { return pids_.empty() ? 0 : pids_.back(); }
+    // A window of the test's own, of one colour (0xRRGGBB, which the server
+    // paints), kept above the others when `keptAbove`; returns it once the
+    // window manager has mapped and framed it (0 on failure).
+    Window startSolidWindow(const std::string& title, int cx, int cy, unsigned long rgb,
+                            bool keptAbove);
 
     // The client window the window manager lists under this name (icons
     // too), once it does; 0 if it never does.
@@ -78,6 +83,7 @@ class XDesktop {
     pid_t spawn(const std::vector<std::string>& argv, bool group = false,
                 const std::string& pathFirst = "");
     bool waitFor(bool (*cond)(XDesktop&, void*), void* ctx, int ms = 30000);
+    Window waitForClient(const std::string& title);
     void endGroup(pid_t& leader, int sig);
     std::string startServer(std::vector<std::string> argv, pid_t& pid);
     pid_t server_ = 0, host_ = 0, wm_ = 0, compositor_ = 0;
@@ -103,6 +109,9 @@ struct WindowManager {
     // window asks for: xcompmgr reads no hint, and mutter (43) shadows them
     // with the DND type, _COMPTON_SHADOW 0 and _GTK_FRAME_EXTENTS alike.
     bool shadowsEveryWindow = false;
+    // Puts an override-redirect window back above every window it manages
+    // as soon as it is stacked below one (metacity and mutter, compositing).
+    bool raisesOverrideRedirect = false;
 };
 const std::vector<WindowManager>& windowManagers();
 // The one PERCHKIN_TEST_WM names (openbox by default); null for an unknown name.
