@@ -3,7 +3,7 @@
 // character is on, and never across that monitor's edge.
 #include "balloon/balloon.h"
 
-#include "app/windows.h"
+#include "shared/windows.h"
 #include "settings/profile.h"
 
 BOOL fBalloonShown = FALSE;

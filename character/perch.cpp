@@ -4,7 +4,7 @@
 
 #include <pm/gpi.h>
 
-#include "app/windows.h"
+#include "shared/windows.h"
 #include "balloon/balloon.h"
 #include "character/pictures.h"
 #include "settings/profile.h"

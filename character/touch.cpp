@@ -3,7 +3,7 @@
 // host window, which always has the character's place and size.
 #include "character/touch.h"
 
-#include "app/windows.h"
+#include "shared/windows.h"
 #include "character/anime.h"
 
 BOOL headHeld = FALSE;

@@ -1,7 +1,7 @@
 #include "settings/profile.h"
 
-#include "app/paths.h"
-#include "app/places.h"
+#include "shared/paths.h"
+#include "shared/places.h"
 #include "l10n/strings.h"
 
 #include <pm/prf.h>

@@ -3,7 +3,7 @@
 
 #include "app/host.h"
 #include "balloon/balloon.h"
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "character/anime.h"
 #include "character/perch.h"
 #include "character/pictures.h"

@@ -2,9 +2,9 @@
 // and pictures, the error path with its exit code, and a run that ends
 // through Exit.
 #include "app/host.h"
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "app/startup.h"
-#include "app/words.h"
+#include "shared/words.h"
 #include "character/perch.h"
 #include "character/pictures.h"
 #include "l10n/langchoice.h"

@@ -2,7 +2,7 @@
 // starts as the resting picture, and the two copies change and announce
 // exactly the rectangle they say.
 #include "app/host.h"
-#include "app/words.h"
+#include "shared/words.h"
 #include "character/pictures.h"
 #include "shapewin/shapewin.h"
 

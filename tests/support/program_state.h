@@ -4,7 +4,7 @@
 // one place rather than in a few of the fixtures.
 #pragma once
 
-#include "app/windows.h"
+#include "shared/windows.h"
 #include "balloon/balloon.h"
 #include "character/anime.h"
 #include "character/perch.h"

@@ -1,4 +1,4 @@
-#include "app/words.h"
+#include "shared/words.h"
 #include "text/ascii.h"
 
 LONG fullRedraw = 1;

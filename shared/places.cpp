@@ -1,7 +1,7 @@
 // Portable or installed, and where each thing lives then (see places.h).
-#include "app/places.h"
+#include "shared/places.h"
 
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "l10n/langchoice.h"
 
 #include <pm/dos.h>
