@@ -28,6 +28,11 @@ extern BOOL fBalloonUni;     // a print is using the Unicode font
 // The message schedule.
 extern BOOL fBalloonShown;
 extern LONG cNade;
+// Hidden and nothing counted, as before the first reaction, without a
+// window touched (balloonReset hides the balloon and clears the canvas).
+void balloonMessagesReset(void);
+// The message area and pen of a new canvas, no print under way.
+void balloonGeometryReset(void);
 extern LONG cFuni;
 
 BOOL balloonCreate(HAB hab); // before the balloon window exists

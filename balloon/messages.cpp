@@ -10,6 +10,11 @@ BOOL fBalloonShown = FALSE;
 LONG cNade = 0;
 LONG cFuni = 0;
 
+void balloonMessagesReset(void) {
+    fBalloonShown = FALSE;
+    cNade = cFuni = 0;
+}
+
 void balloonShow(void) {
     if (!useMsg) {
         balloonHide();

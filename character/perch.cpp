@@ -15,6 +15,12 @@ BOOL perchShown = FALSE;
 LONG perchX = 0;
 LONG perchY = 0;
 
+void perchReset(void) {
+    perchTarget = perchActive = NULLHANDLE;
+    perchShown = FALSE;
+    perchX = perchY = 0;
+}
+
 static SIZEL pictureSize(void) {
     BITMAPINFOHEADER2 bmp = {};
     bmp.cbFix = sizeof(BITMAPINFOHEADER2);

@@ -13,6 +13,8 @@ extern HWND perchTarget; // the window sat on; null when hidden
 extern HWND perchActive; // the active window at the last move or hide
 extern BOOL perchShown;
 extern LONG perchX, perchY; // desktop position at the last placement; 0 when hidden
+// Hidden, on no window.
+void perchReset(void);
 
 // Called at start-up, on every tick and after the Options dialog.
 void perch(void);

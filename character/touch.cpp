@@ -11,6 +11,10 @@ BOOL chestHeld = FALSE;
 HPOINTER hptrStroke = NULLHANDLE;
 HPOINTER hptrPoke = NULLHANDLE;
 
+void touchReset(void) {
+    headHeld = chestHeld = FALSE;
+}
+
 BOOL hitHead(const POINTL* pptl) {
     return pptl->y > 92 && pptl->y < 120;
 }

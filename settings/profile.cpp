@@ -14,6 +14,14 @@ LONG useSnd = 0;
 char profileLang[24];
 int profileSaveError = 0;
 
+void profileDefaults(void) {
+    posRatio = 20;
+    useMsg = 1;
+    useSnd = 0;
+    profileLang[0] = '\0';
+    profileSaveError = 0;
+}
+
 /* A number is taken only when it is stored as exactly four bytes. */
 static void profileQueryLong(HINI hini, const char* key, LONG* value) {
     LONG stored = 0;

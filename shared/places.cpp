@@ -140,6 +140,18 @@ void placesFor(const char* realExe) {
     langUseDirectories(placesLangCount > 0 ? dirs : nullptr, placesLangCount);
 }
 
+void placesReset(void) {
+    placesInstalled = FALSE;
+    placesRealExe[0] = '\0';
+    for (auto& dir : placesLangDirs)
+        dir[0] = '\0';
+    placesLangCount = 0;
+    placesProfileError = 0;
+    moduleDir[0] = '\0';
+    pmDosSetModuleDir(nullptr);
+    langUseDirectories(nullptr, 0);
+}
+
 void placesInit(void) {
     char exe[PLACES_PATH_SIZE] = "";
     PTIB ptib = nullptr;

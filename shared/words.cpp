@@ -7,6 +7,14 @@ LONG showHelp = 0;
 LONG showVersion = 0;
 LONG autostartWord = AUTOSTART_NONE;
 
+void wordsReset(void) {
+    fullRedraw = 1;
+    idlePriority = 0;
+    showHelp = 0;
+    showVersion = 0;
+    autostartWord = AUTOSTART_NONE;
+}
+
 static bool sameWord(const char* word, const char* lower) {
     return compareAsciiFolded(word, lower) == 0;
 }
