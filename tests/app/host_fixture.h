@@ -62,10 +62,17 @@ class HostFixture : public ::testing::Test {
             if (WinIsWindowVisible(p->aRegion[i].hwnd)) return true;
         return false;
     }
-    // Runs the loop as start-up does, until WM_QUIT.
-    void runLoop() {
+    // Runs the loop as start-up does, until WM_QUIT: true then, false when
+    // none came within `limitMs` of the desktop's clock. A message posted at
+    // the limit wakes a loop that has nothing else to wait for.
+    [[nodiscard]] bool runLoop(ULONG limitMs = 10000) {
+        const ULONG until = vdNow() + limitMs;
+        vdAt(until, [](void*) { WinPostMsg(hwndHost, WM_NULL, 0, 0); }, nullptr);
         QMSG qmsg;
-        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
             WinDispatchMsg(hab, &qmsg);
+            if (vdNow() >= until) return false;
+        }
+        return qmsg.msg == WM_QUIT;
     }
 };
