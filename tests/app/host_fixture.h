@@ -11,6 +11,7 @@
 #include "settings/profile.h"
 #include "shapewin/shapewin.h"
 #include "tests/support/program_state.h"
+#include "virtual_session.h"
 
 #include <pm/virtual.h>
 
@@ -18,16 +19,13 @@
 
 #include <cstring>
 
-class HostFixture : public ::testing::Test {
+class HostFixture : public VirtualSession {
   protected:
+    HostFixture() : VirtualSession(SCREEN_CX, SCREEN_CY) {}
     static constexpr LONG SCREEN_CX = 1024, SCREEN_CY = 768;
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
 
     void SetUp() override {
-        pmUseVirtualDesktop(SCREEN_CX, SCREEN_CY);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+        VirtualSession::SetUp();
         std::strcpy(appName, "perchkin");
         // Each test is a new session: no classes, a character at rest.
         resetProgramState();
@@ -37,9 +35,7 @@ class HostFixture : public ::testing::Test {
     void TearDown() override {
         destroyAll(hab);
         freePictures();
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-        pmUseDisplay();
+        VirtualSession::TearDown();
     }
     static SWP pos(HWND hwnd) {
         SWP swp{};
