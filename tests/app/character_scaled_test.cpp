@@ -25,14 +25,7 @@ class ScaledSession {
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
         std::strcpy(appName, "perchkin");
-        fRegionClass = FALSE;
-        perchTarget = perchActive = NULLHANDLE;
-        perchShown = FALSE;
-        fBalloonShown = FALSE;
-        animeMode = MODE_IDLE;
-        animeCount = 0;
-        nadeSkip = nadeLeft = funiLeft = psyuLeft = funiCount = 0;
-        headHeld = chestHeld = FALSE;
+        resetProgramState(); // a new session: no classes, a character at rest
         ok = loadPictures(hab) && createAll(hab);
         // No ticks: the character stays where it is put, with no window to perch on.
         if (ok) WinStopTimer(hab, hwndHost, ANIME_TIMER);

@@ -39,8 +39,7 @@ class Startup : public ::testing::Test {
         exe_ = (root_ / "perchkin").string();
         pmUseVirtualDesktop(1024, 768);
         pmDosSetProcessCp(850);
-        fullRedraw = 1;
-        idlePriority = 0;
+        wordsReset(); // each run reads its own words
     }
     void TearDown() override {
         for (const Hidden& h : hidden_)

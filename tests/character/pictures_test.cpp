@@ -86,7 +86,7 @@ class FrameBuffer : public VirtualSession {
         WinDestroyWindow(hwndCharacter);
         hwndCharacter = NULLHANDLE;
         VirtualSession::TearDown();
-        fullRedraw = 1;
+        wordsReset();
     }
 };
 
