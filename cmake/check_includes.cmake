@@ -6,7 +6,8 @@
 # compiler looks beside the including file first, and follows "..", through
 # the links too: "../app/windows.h", "l10n/../character/perch.h" and a bare
 # "host.h" beside a file of another layer would all compile. So:
-#   - no ".." anywhere in the path;
+#   - no ".." anywhere in the path (in #include <...> either, which the
+#     include path would otherwise let climb out of a layer's folder of links);
 #   - a header found beside the file must be in one of the layer's own folders;
 #   - anything else must be found on the layer's include path, which holds
 #     only what the layer and the layers it uses show.
@@ -17,9 +18,15 @@ include(${LIST})
 
 set(problems)
 foreach(file IN LISTS FILES)
-    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
     get_filename_component(beside ${file} DIRECTORY)
     foreach(line IN LISTS lines)
+        if(line MATCHES "include[ \t]*<([^>]*)>")
+            if(CMAKE_MATCH_1 MATCHES "(^|/)\\.\\.(/|$)")
+                list(APPEND problems "${file}: #include <${CMAKE_MATCH_1}>: \"..\" climbs out of the layer's folders")
+            endif()
+            continue()
+        endif()
         if(NOT line MATCHES "\"([^\"]*)\"")
             continue()
         endif()
