@@ -14,6 +14,7 @@
 # LIST names a file, written at generation, that sets LAYER, FOLDERS (the
 # layer's own folders), DIRS (its include path) and FILES (what to read), all
 # absolute, and STAMP, touched when every include passes.
+cmake_minimum_required(VERSION 3.25) # IN_LIST, as in the build
 include(${LIST})
 
 set(problems)
