@@ -10,6 +10,30 @@
 
 #include <gtest/gtest.h>
 
+namespace virtual_session {
+inline void choose(LONG cx, LONG cy, LONG factor) {
+    if (factor > 1)
+        pmUseScaledVirtualDesktop(cx, cy, factor);
+    else
+        pmUseVirtualDesktop(cx, cy);
+}
+// False when either could not be made.
+inline bool start(HAB& hab, HMQ& hmq) {
+    hab = WinInitialize(0);
+    hmq = hab ? WinCreateMsgQueue(hab, 0) : NULLHANDLE;
+    return hab && hmq;
+}
+// Harmless twice, and after a session that never started.
+inline void end(HAB& hab, HMQ& hmq) {
+    if (hmq) WinDestroyMsgQueue(hmq);
+    if (hab) WinTerminate(hab);
+    hmq = NULLHANDLE;
+    hab = NULLHANDLE;
+    pmUseDisplay();
+}
+} // namespace virtual_session
+
+// The fixture.
 class VirtualSession : public ::testing::Test {
   protected:
     // cx by cy device pixels; at a factor above 1, each of the program's
@@ -29,30 +53,33 @@ class VirtualSession : public ::testing::Test {
         endSession();
     }
 
-    void chooseDesktop() {
-        if (factor_ > 1)
-            pmUseScaledVirtualDesktop(cx_, cy_, factor_);
-        else
-            pmUseVirtualDesktop(cx_, cy_);
-    }
+    void chooseDesktop() { virtual_session::choose(cx_, cy_, factor_); }
     void startSession() {
-        hab = WinInitialize(0);
-        ASSERT_NE(hab, NULLHANDLE) << "WinInitialize on the virtual desktop";
-        hmq = WinCreateMsgQueue(hab, 0);
-        ASSERT_NE(hmq, NULLHANDLE) << "WinCreateMsgQueue";
+        ASSERT_TRUE(virtual_session::start(hab, hmq))
+            << "WinInitialize and WinCreateMsgQueue on the virtual desktop";
     }
-    // Harmless twice, and after a session that never started.
-    void endSession() {
-        if (hmq) WinDestroyMsgQueue(hmq);
-        if (hab) WinTerminate(hab);
-        hmq = NULLHANDLE;
-        hab = NULLHANDLE;
-        pmUseDisplay();
-    }
+    void endSession() { virtual_session::end(hab, hmq); }
 
     HAB hab = NULLHANDLE;
     HMQ hmq = NULLHANDLE;
 
   private:
     LONG cx_, cy_, factor_;
+};
+
+// The same session for a test that runs more than one in turn (at two scale
+// factors, say): begun by the constructor, ended by the destructor.
+class ScopedVirtualSession {
+  public:
+    ScopedVirtualSession(LONG cx, LONG cy, LONG factor = 1) {
+        virtual_session::choose(cx, cy, factor);
+        EXPECT_TRUE(virtual_session::start(hab, hmq))
+            << "WinInitialize and WinCreateMsgQueue on the virtual desktop";
+    }
+    ~ScopedVirtualSession() { virtual_session::end(hab, hmq); }
+    ScopedVirtualSession(const ScopedVirtualSession&) = delete;
+    ScopedVirtualSession& operator=(const ScopedVirtualSession&) = delete;
+
+    HAB hab = NULLHANDLE;
+    HMQ hmq = NULLHANDLE;
 };
