@@ -1,10 +1,10 @@
 // --help, --version, --autostart, and unknown words on standard error.
 #include "app/cmdline.h"
 
-#include "app/paths.h"
-#include "app/places.h"
-#include "app/version.h"
-#include "app/words.h"
+#include "shared/paths.h"
+#include "shared/places.h"
+#include "shared/version.h"
+#include "shared/words.h"
 #include "l10n/langchoice.h"
 #include "l10n/langfile.h"
 #include "text/utf8.h"

@@ -1,5 +1,5 @@
 // A start-up failure, told to the user in a message box with OK only.
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "app/startup.h"
 
 #include <pm/dlg.h>

@@ -3,7 +3,7 @@
 
 #include "app/host.h"
 
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "balloon/balloon.h"
 #include "character/anime.h"
 #include "character/perch.h"

@@ -6,7 +6,7 @@
 #include <pm/gpi.h>
 #include <pm/win.h>
 
-#include "app/windows.h"
+#include "shared/windows.h"
 #include "resources/ids.h"
 
 #define ANIME_TIMER 1

@@ -3,9 +3,9 @@
 
 #include "app/cmdline.h"
 #include "app/host.h"
-#include "app/paths.h"
-#include "app/places.h"
-#include "app/words.h"
+#include "shared/paths.h"
+#include "shared/places.h"
+#include "shared/words.h"
 #include "character/pictures.h"
 #include "l10n/langchoice.h"
 #include "l10n/strings.h"

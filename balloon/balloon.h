@@ -31,6 +31,11 @@ extern BOOL fBalloonShown;
 // it stands just above the character: HWND_TOP when the character is on top.
 extern HWND hwndBalloonBehind;
 extern LONG cNade;
+// Hidden and nothing counted, as before the first reaction, without a
+// window touched (balloonReset hides the balloon and clears the canvas).
+void balloonMessagesReset(void);
+// The message area and pen of a new canvas, no print under way.
+void balloonGeometryReset(void);
 extern LONG cFuni;
 
 BOOL balloonCreate(HAB hab); // before the balloon window exists

@@ -45,6 +45,11 @@ BOOL balloonCreate(HAB hab) {
     fillBox(0, 0, BALLOON_CX, BALLOON_CY, CLR_BLACK, 15);
     fillBox(3, 3, BALLOON_CX - 3, BALLOON_CY - 3, CLR_WHITE, 15);
 
+    balloonGeometryReset();
+    return TRUE;
+}
+
+void balloonGeometryReset(void) {
     rclMsgArea.xLeft = 6;
     rclMsgArea.yBottom = 10;
     rclMsgArea.xRight = 154;
@@ -53,7 +58,7 @@ BOOL balloonCreate(HAB hab) {
     cyBalloonLine = BALLOON_LINE;
     ptlBalloonPen.x = rclMsgArea.xLeft;
     ptlBalloonPen.y = rclMsgArea.yTop;
-    return TRUE;
+    fBalloonUni = FALSE;
 }
 
 void balloonDestroy(void) {

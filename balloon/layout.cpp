@@ -2,7 +2,7 @@
 // the message area's width, scrolling when the area is full.
 #include "balloon/balloon.h"
 
-#include "app/windows.h"
+#include "shared/windows.h"
 #include "shapewin/shapewin.h"
 #include "text/unifont.h"
 #include "text/unitext.h"

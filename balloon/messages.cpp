@@ -3,13 +3,19 @@
 // character is on, and never across that monitor's edge.
 #include "balloon/balloon.h"
 
-#include "app/windows.h"
+#include "shared/windows.h"
 #include "settings/profile.h"
 
 BOOL fBalloonShown = FALSE;
 HWND hwndBalloonBehind = HWND_TOP;
 LONG cNade = 0;
 LONG cFuni = 0;
+
+void balloonMessagesReset(void) {
+    fBalloonShown = FALSE;
+    hwndBalloonBehind = HWND_TOP;
+    cNade = cFuni = 0;
+}
 
 void balloonShow(void) {
     if (!useMsg) {

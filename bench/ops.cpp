@@ -3,7 +3,7 @@
 #include "scene.h"
 
 #include "app/host.h"
-#include "app/words.h"
+#include "shared/words.h"
 #include "balloon/balloon.h"
 #include "character/pictures.h"
 #include "l10n/langchoice.h"

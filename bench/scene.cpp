@@ -1,7 +1,7 @@
 #include "scene.h"
 
 #include "app/host.h"
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "character/anime.h"
 #include "character/perch.h"
 #include "character/pictures.h"

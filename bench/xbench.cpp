@@ -10,8 +10,8 @@
 #include "ops.h"
 
 #include "app/host.h"
-#include "app/paths.h"
-#include "app/words.h"
+#include "shared/paths.h"
+#include "shared/words.h"
 #include "character/anime.h"
 #include "character/perch.h"
 #include "character/pictures.h"

@@ -13,6 +13,12 @@ LONG funiLeft = 0;
 LONG psyuLeft = 0;
 LONG funiCount = 0;
 
+void animeReset(void) {
+    animeMode = MODE_IDLE;
+    animeCount = 0;
+    nadeSkip = nadeLeft = funiLeft = psyuLeft = funiCount = 0;
+}
+
 void nadeStroke(void) {
     if (animeMode == MODE_PSYU) return;
     if (nadeSkip > 0) {

@@ -25,6 +25,8 @@ extern LONG nadeLeft;
 extern LONG funiLeft;
 extern LONG psyuLeft;
 extern LONG funiCount;
+// At rest, nothing counted.
+void animeReset(void);
 
 void nadeStroke(void);
 void funiPoke(void);

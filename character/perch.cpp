@@ -4,7 +4,7 @@
 
 #include <pm/gpi.h>
 
-#include "app/windows.h"
+#include "shared/windows.h"
 #include "balloon/balloon.h"
 #include "character/pictures.h"
 #include "settings/profile.h"
@@ -20,6 +20,13 @@ LONG perchY = 0;
 // How often the character is put back under the window above its own
 // before it waits for something to change.
 #define PERCH_TRIES 3
+
+void perchReset(void) {
+    perchTarget = perchActive = perchAbove = NULLHANDLE;
+    perchTries = 0;
+    perchShown = FALSE;
+    perchX = perchY = 0;
+}
 
 static SIZEL pictureSize(void) {
     BITMAPINFOHEADER2 bmp = {};

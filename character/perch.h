@@ -14,6 +14,8 @@ extern HWND perchActive; // the active window at the last move or hide
 extern HWND perchAbove;  // what lay right above the window sat on, at the last tick
 extern BOOL perchShown;
 extern LONG perchX, perchY; // desktop position at the last placement; 0 when hidden
+// Hidden, on no window.
+void perchReset(void);
 
 // Called at start-up, on every tick and after the Options dialog.
 void perch(void);

@@ -2,8 +2,8 @@
 // memory bitmap that is the character window's picture for its whole life.
 #include "character/pictures.h"
 
-#include "app/windows.h"
-#include "app/words.h"
+#include "shared/windows.h"
+#include "shared/words.h"
 #include "shapewin/shapewin.h"
 
 const RECTL FACE_RECT = {12, 65, 52, 96};

@@ -3,13 +3,17 @@
 // host window, which always has the character's place and size.
 #include "character/touch.h"
 
-#include "app/windows.h"
+#include "shared/windows.h"
 #include "character/anime.h"
 
 BOOL headHeld = FALSE;
 BOOL chestHeld = FALSE;
 HPOINTER hptrStroke = NULLHANDLE;
 HPOINTER hptrPoke = NULLHANDLE;
+
+void touchReset(void) {
+    headHeld = chestHeld = FALSE;
+}
 
 BOOL hitHead(const POINTL* pptl) {
     return pptl->y > 92 && pptl->y < 120;

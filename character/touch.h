@@ -8,6 +8,8 @@
 
 extern BOOL headHeld;
 extern BOOL chestHeld;
+// No hand held (the pointers stay as createAll made them).
+void touchReset(void);
 extern HPOINTER hptrStroke; // open hand, pointer PTR_STROKE
 extern HPOINTER hptrPoke;   // poking hand, pointer PTR_POKE
 

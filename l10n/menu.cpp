@@ -10,6 +10,10 @@
 
 BOOL languageMenuBuilt = FALSE;
 
+void languageMenuReset(void) {
+    languageMenuBuilt = FALSE;
+}
+
 void menuBuildLanguages(HWND hmenu) {
     MENUITEM mi = {};
     if (!WinSendMsg(hmenu, MM_QUERYITEM, MPFROM2SHORT(IDM_LANGUAGE, TRUE), MPFROMP(&mi))) return;

@@ -7,6 +7,8 @@
 
 // TRUE once the Language submenu holds one item per loaded language.
 extern BOOL languageMenuBuilt;
+// The submenu to be built again at the next popup (its menu is gone).
+void languageMenuReset(void);
 
 // Localises the whole menu and marks the current language; a null menu or
 // no languages leave it as loaded.

@@ -60,6 +60,11 @@ const LangEntry* loadedEntry(LONG index) {
 
 } // namespace
 
+void langTextCacheClear(void) {
+    std::memset(textCache, 0, sizeof textCache);
+    std::memset(textCacheStamp, 0, sizeof textCacheStamp);
+}
+
 const char* langLookup(const char* key, LONG* len) {
     if (!key) return nullptr;
     if (const LangEntry* current = loadedEntry(langCurrent)) {

@@ -42,6 +42,8 @@ extern const char* const stringDefaults[STRING_COUNT];
 
 // UTF-8 text of id, never null; len (optional) gets its byte length.
 const char* langText(StringId id, LONG* len);
+// Empties the cache of texts converted to the process codepage (langTextCp).
+void langTextCacheClear(void);
 
 // NUL-terminated text of id in the process codepage, cached per id.
 const char* langTextCp(StringId id);

@@ -35,7 +35,7 @@ set(PERCHKIN_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/perchkin)
 set(PERCHKIN_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/perchkin)
 file(RELATIVE_PATH data_from_bin /_/${CMAKE_INSTALL_BINDIR} /_/${PERCHKIN_DATA_INSTALL_DIR})
 file(RELATIVE_PATH modules_from_bin /_/${CMAKE_INSTALL_BINDIR} /_/${PERCHKIN_MODULE_INSTALL_DIR})
-set_source_files_properties(${CMAKE_SOURCE_DIR}/app/places.cpp PROPERTIES COMPILE_DEFINITIONS
+set_source_files_properties(${CMAKE_SOURCE_DIR}/shared/places.cpp PROPERTIES COMPILE_DEFINITIONS
     "PERCHKIN_DATA_FROM_BIN=\"${data_from_bin}\";PERCHKIN_MODULES_FROM_BIN=\"${modules_from_bin}\"")
 
 # Generated files: the metainfo and man page carry the version, the Debian

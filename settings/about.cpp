@@ -4,7 +4,7 @@
 
 #include <pm/dlg.h>
 
-#include "app/version.h"
+#include "shared/version.h"
 #include "l10n/strings.h"
 #include "settings/unilabel.h"
 

@@ -1,7 +1,7 @@
 #include "settings/profile.h"
 
-#include "app/paths.h"
-#include "app/places.h"
+#include "shared/paths.h"
+#include "shared/places.h"
 #include "l10n/strings.h"
 
 #include <pm/prf.h>
@@ -13,6 +13,14 @@ LONG useMsg = 1;
 LONG useSnd = 0;
 char profileLang[24];
 int profileSaveError = 0;
+
+void profileDefaults(void) {
+    posRatio = 20;
+    useMsg = 1;
+    useSnd = 0;
+    profileLang[0] = '\0';
+    profileSaveError = 0;
+}
 
 /* A number is taken only when it is stored as exactly four bytes. */
 static void profileQueryLong(HINI hini, const char* key, LONG* value) {

@@ -8,6 +8,9 @@ extern LONG useMsg;          // non-zero: the character speaks, default 1
 extern LONG useSnd;          // the sound switch, default 0
 extern char profileLang[24]; // language name read from the profile, default empty
 
+// The settings a missing profile gives, and no save failed.
+void profileDefaults(void);
+
 // Reads the settings; FALSE (and nothing changed) when the profile cannot
 // be opened. Missing keys and values of the wrong size keep their settings.
 BOOL profileLoad(HAB hab);

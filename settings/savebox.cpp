@@ -2,7 +2,7 @@
 // the settings stay in force for this run and the old profile is as it was.
 #include "settings/profile.h"
 
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "l10n/strings.h"
 
 #include <pm/dlg.h>

@@ -7,6 +7,10 @@
 
 BOOL fRegionClass = FALSE;
 
+void shapewinReset(void) {
+    fRegionClass = FALSE;
+}
+
 LONG ShpOpenRegion(PSHAPEINFO pShape) {
     if (pShape->cRegion == 0 || pShape->aRegion == NULL) return -1;
     if (!fRegionClass) {

@@ -45,6 +45,8 @@ typedef struct _SHAPEINFO {
 
 // Registered once per process by the first shaped window.
 extern BOOL fRegionClass;
+// The classes to be registered again (WinTerminate took them along).
+void shapewinReset(void);
 
 MRESULT EXPENTRY ShapeWinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY ShapeWinRegionProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -88,6 +88,11 @@ void uconvTerm(void) {
     uconvTried = FALSE;
 }
 
+void codepageReset(void) {
+    uconvTerm();
+    ulProcessCp = 850;
+}
+
 LONG utf8ToCp(const char* src, LONG srcLen, char* dst, LONG dstSize) {
     if (!dst || dstSize <= 0) return 0;
     LONG o = 0;

@@ -9,7 +9,8 @@
 
 #include <cstring>
 
-char uniFaceName[UNI_FACE_SIZE] = "Times New Roman MT 30";
+#define UNI_DEFAULT_FACE "Times New Roman MT 30" // until a language chooses
+char uniFaceName[UNI_FACE_SIZE] = UNI_DEFAULT_FACE;
 
 static const char* const builtinFaces[] = {
     "Times New Roman MT 30",
@@ -122,6 +123,12 @@ static LangFace langFaces[LANG_MAX];
 
 void uniForgetLangFaces(void) {
     std::memset(langFaces, 0, sizeof langFaces);
+}
+
+void uniFaceReset(void) {
+    std::strcpy(uniFaceName, UNI_DEFAULT_FACE);
+    choicePending = FALSE;
+    uniForgetLangFaces();
 }
 
 const char* uniLangFace(LONG n) {

@@ -40,6 +40,9 @@ const char* uniLangFace(LONG n);
 
 // Drops the remembered faces; called when a language table is loaded.
 void uniForgetLangFaces(void);
+// The default face, no choice left for later, nothing remembered: as before
+// the first language.
+void uniFaceReset(void);
 
 // Splits a FONT value into at most UNI_FONT_NAMES names of at most 31 bytes;
 // returns how many.

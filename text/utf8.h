@@ -43,3 +43,5 @@ BOOL uconvInit(void);
 
 // Frees the conversion object, then unloads UCONV.
 void uconvTerm(void);
+// uconvTerm, and the process codepage back to 850 until uconvInit reads it.
+void codepageReset(void);

@@ -193,7 +193,7 @@ extern "C" HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfn
     FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TITLEBAR | FCF_DLGBORDER, 0, 0};
     if (f.pCtlData) fcd = *static_cast<const FRAMECDATA*>(f.pCtlData);
     LONG cx = dluToPelsX(f.cx), cy = dluToPelsY(f.cy);
-    SIZEL screen = core()->backend->screenSize();
+    SIZEL screen{WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
     LONG x = f.x || f.y ? dluToPelsX(f.x) : (screen.cx - cx) / 2;
     LONG y = f.x || f.y ? dluToPelsY(f.y) : (screen.cy - cy) / 2;
     if (!hwndParent) hwndParent = HWND_DESKTOP;

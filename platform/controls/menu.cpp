@@ -454,8 +454,7 @@ void menuLayout(HWND hwnd) {
     }
 
     constexpr LONG kEdge = kBorder + kInset;
-    Core* c = core();
-    const LONG room = c ? c->backend->screenSize().cy - 2 * kEdge : 0;
+    const LONG room = core() ? WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - 2 * kEdge : 0;
     std::vector<int> column(sizes.size()); // each item's column
     std::vector<LONG> used(1, 0);          // the height taken in each column
     LONG itemWidth = kMinWidth - 2 * kEdge;

@@ -55,7 +55,7 @@ extern "C" ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ
     LONG buttonsCx = cancel ? 2 * kButtonCx + kGap : kButtonCx;
     LONG cx = std::max({textCx + 2 * kMargin, buttonsCx + 2 * kMargin, LONG(240)});
     LONG cy = kMargin + textCy + kMargin + kButtonCy + 12;
-    SIZEL screen = core()->backend->screenSize();
+    SIZEL screen{WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
     WinSetWindowPos(dlg, HWND_TOP, (screen.cx - cx) / 2, (screen.cy - cy) / 2, cx, cy,
                     SWP_MOVE | SWP_SIZE | SWP_ZORDER);
 

@@ -43,8 +43,9 @@ struct Tracker {
 };
 Tracker t;
 
+// The screen as the API tells it: the controls know the display only through it.
 SIZEL screen() {
-    return core()->backend->screenSize();
+    return SIZEL{WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
 }
 
 RECTL windowRectOnDesktop(HWND hwnd) {
@@ -400,7 +401,7 @@ extern "C" BOOL APIENTRY WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwnd
         mx = at.x - (r.xLeft + 12);
         my = at.y - (r.yBottom + r.yTop) / 2;
     }
-    SIZEL s = c->backend->screenSize();
+    SIZEL s = screen();
     if (fs & PU_HCONSTRAIN) mx = std::clamp<LONG>(mx, 0, std::max<LONG>(0, s.cx - swp.cx));
     if (fs & PU_VCONSTRAIN) my = std::clamp<LONG>(my, 0, std::max<LONG>(0, s.cy - swp.cy));
 

@@ -18,6 +18,17 @@ Core* core() {
     return theCore.get();
 }
 
+namespace {
+DisplayOffer theOffer = nullptr;
+} // namespace
+
+void offerDisplay(DisplayOffer offer) {
+    theOffer = offer;
+}
+std::shared_ptr<Backend> offeredDisplay() {
+    return theOffer ? theOffer() : nullptr;
+}
+
 HAB coreStart(std::shared_ptr<Backend> backend) {
     if (theCore) {
         fail(PMERR_INVALID_HAB); // one anchor block per process

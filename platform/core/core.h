@@ -136,6 +136,13 @@ Core* core(); // null before WinInitialize
 HAB coreStart(std::shared_ptr<Backend> backend);
 void coreStop();
 
+// A display put in place of the real one for every later WinInitialize: the
+// virtual desktop, which only the tests and the benches link, offers itself
+// here, so that the program carries no part of it. Null: the real display.
+using DisplayOffer = std::shared_ptr<Backend> (*)();
+void offerDisplay(DisplayOffer offer);
+std::shared_ptr<Backend> offeredDisplay(); // null when nothing is offered
+
 // Looks a window up; sets PMERR_INVALID_HWND when the handle is bad.
 Window* findWindow(HWND hwnd);
 Window* peekWindow(HWND hwnd); // no error

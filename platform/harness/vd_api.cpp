@@ -44,8 +44,10 @@ extern "C" void pmUseVirtualDesktop(LONG cx, LONG cy) {
 extern "C" void pmUseScaledVirtualDesktop(LONG cx, LONG cy, LONG lScale) {
     theDesktop = std::make_shared<VirtualDesktop>(cx, cy);
     theBackend = scaleBackend(theDesktop, int(std::clamp<LONG>(lScale, 1, kMaxScale)));
+    offerDisplay(currentVirtualBackend);
 }
 extern "C" void pmUseDisplay(void) {
+    offerDisplay(nullptr);
     theBackend.reset();
     theDesktop.reset();
 }

@@ -3,15 +3,14 @@
 #include "backend/x11/x11_backend.h"
 #include "controls/controls.h"
 #include "core/core.h"
-#include "harness/harness.h"
 
 using namespace pm;
 
 namespace {
-// The virtual desktop when a test asked for it, otherwise the real display.
-// Null when no display can be used.
+// The virtual desktop when a test asked for it (it offers itself to the core),
+// otherwise the real display. Null when no display can be used.
 std::shared_ptr<Backend> chooseBackend() {
-    if (auto vd = currentVirtualBackend()) return vd;
+    if (auto vd = offeredDisplay()) return vd;
     return createX11Backend(); // null when no display can be opened
 }
 } // namespace

@@ -2,6 +2,7 @@
 // logical size and place, is drawn as its own picture with every pixel a
 // 2 x 2 block, and is stroked and poked at the device pixels that show it.
 #include "host_fixture.h"
+#include "virtual_session.h"
 
 #include "harness/harness.h"
 #include "settings/dialogs.h"
@@ -20,19 +21,10 @@ constexpr LONG X = 300, Y = 200; // where the character stands, logical
 // pixels at `factor`, the character shown at (X, Y).
 class ScaledSession {
   public:
-    explicit ScaledSession(int factor) {
-        pmUseScaledVirtualDesktop(1024 * factor, 768 * factor, factor);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+    explicit ScaledSession(int factor) : session(1024 * factor, 768 * factor, factor) {
+        const HAB hab = session.hab;
         std::strcpy(appName, "perchkin");
-        fRegionClass = FALSE;
-        perchTarget = perchActive = NULLHANDLE;
-        perchShown = FALSE;
-        fBalloonShown = FALSE;
-        animeMode = MODE_IDLE;
-        animeCount = 0;
-        nadeSkip = nadeLeft = funiLeft = psyuLeft = funiCount = 0;
-        headHeld = chestHeld = FALSE;
+        resetProgramState(); // a new session: no classes, a character at rest
         ok = loadPictures(hab) && createAll(hab);
         // No ticks: the character stays where it is put, with no window to perch on.
         if (ok) WinStopTimer(hab, hwndHost, ANIME_TIMER);
@@ -42,11 +34,8 @@ class ScaledSession {
         vdRunUntilIdle();
     }
     ~ScaledSession() {
-        destroyAll(hab);
+        destroyAll(session.hab);
         freePictures();
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-        pmUseDisplay();
     }
     // The desktop's pixels from (x0, y0), cx by cy, device pixels.
     static std::vector<uint32_t> shot(LONG x0, LONG y0, LONG cx, LONG cy) {
@@ -69,8 +58,7 @@ class ScaledSession {
         SWP swp = placeOf(hwnd);
         return shot(swp.x * factor, swp.y * factor, swp.cx * factor, swp.cy * factor);
     }
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
+    ScopedVirtualSession session; // ends after the windows are gone
     bool ok = false;
 };
 

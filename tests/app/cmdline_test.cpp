@@ -1,9 +1,9 @@
 // The command line's own jobs: the words that act instead of starting, the
 // Exec value of the autostart entry, and unknown words named on stderr.
 #include "app/cmdline.h"
-#include "app/paths.h"
-#include "app/places.h"
-#include "app/words.h"
+#include "shared/paths.h"
+#include "shared/places.h"
+#include "shared/words.h"
 #include "l10n/langchoice.h"
 #include "l10n/langfile.h"
 

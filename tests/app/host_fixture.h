@@ -3,7 +3,7 @@
 
 #include "app/host.h"
 #include "balloon/balloon.h"
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "character/anime.h"
 #include "character/perch.h"
 #include "character/pictures.h"
@@ -11,6 +11,7 @@
 #include "settings/profile.h"
 #include "shapewin/shapewin.h"
 #include "tests/support/program_state.h"
+#include "virtual_session.h"
 
 #include <pm/virtual.h>
 
@@ -18,16 +19,13 @@
 
 #include <cstring>
 
-class HostFixture : public ::testing::Test {
+class HostFixture : public VirtualSession {
   protected:
+    HostFixture() : VirtualSession(SCREEN_CX, SCREEN_CY) {}
     static constexpr LONG SCREEN_CX = 1024, SCREEN_CY = 768;
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
 
     void SetUp() override {
-        pmUseVirtualDesktop(SCREEN_CX, SCREEN_CY);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+        VirtualSession::SetUp();
         std::strcpy(appName, "perchkin");
         // Each test is a new session: no classes, a character at rest.
         resetProgramState();
@@ -37,9 +35,7 @@ class HostFixture : public ::testing::Test {
     void TearDown() override {
         destroyAll(hab);
         freePictures();
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-        pmUseDisplay();
+        VirtualSession::TearDown();
     }
     static SWP pos(HWND hwnd) {
         SWP swp{};
@@ -62,10 +58,17 @@ class HostFixture : public ::testing::Test {
             if (WinIsWindowVisible(p->aRegion[i].hwnd)) return true;
         return false;
     }
-    // Runs the loop as start-up does, until WM_QUIT.
-    void runLoop() {
+    // Runs the loop as start-up does, until WM_QUIT: true then, false when
+    // none came within `limitMs` of the desktop's clock. A message posted at
+    // the limit wakes a loop that has nothing else to wait for.
+    [[nodiscard]] bool runLoop(ULONG limitMs = 10000) {
+        const ULONG until = vdNow() + limitMs;
+        vdAt(until, [](void*) { WinPostMsg(hwndHost, WM_NULL, 0, 0); }, nullptr);
         QMSG qmsg;
-        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
             WinDispatchMsg(hab, &qmsg);
+            if (vdNow() >= until) return false;
+        }
+        return qmsg.msg == WM_QUIT;
     }
 };

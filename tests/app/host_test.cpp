@@ -182,7 +182,7 @@ TEST_F(Host, ExitHidesBothShapedWindowsAndEndsTheLoop) {
     vdRunFor(200);
     ASSERT_TRUE(piecesVisible(hwndCharacter));
     WinPostMsg(hwndHost, WM_COMMAND, MPFROMSHORT(IDM_EXIT), 0);
-    runLoop();
+    ASSERT_TRUE(runLoop()) << "no WM_QUIT within 10 s of the desktop's clock after Exit";
     EXPECT_FALSE(anyPieceVisible(hwndCharacter));
     EXPECT_FALSE(anyPieceVisible(hwndBalloon));
 }
@@ -271,8 +271,10 @@ TEST_F(Host, FollowsItsWindowAtTheDesktopsNoticeWithOneMove) {
 
 TEST_F(Host, ClosingFromTheTaskListEndsTheLoop) {
     ASSERT_TRUE(vdTaskEntryClose(0));
-    runLoop();
-    SUCCEED();
+    const ULONG closed = vdNow();
+    ASSERT_TRUE(runLoop()) << "no WM_QUIT within 10 s of the desktop's clock after Close in the task list";
+    // Closing ends the loop at once, not at some later tick of the host's timer.
+    EXPECT_LT(vdNow() - closed, 100u);
 }
 
 TEST_F(Host, DestroyingTwiceIsHarmless) {

@@ -2,9 +2,9 @@
 // and pictures, the error path with its exit code, and a run that ends
 // through Exit.
 #include "app/host.h"
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "app/startup.h"
-#include "app/words.h"
+#include "shared/words.h"
 #include "character/perch.h"
 #include "character/pictures.h"
 #include "l10n/langchoice.h"
@@ -39,8 +39,7 @@ class Startup : public ::testing::Test {
         exe_ = (root_ / "perchkin").string();
         pmUseVirtualDesktop(1024, 768);
         pmDosSetProcessCp(850);
-        fullRedraw = 1;
-        idlePriority = 0;
+        wordsReset(); // each run reads its own words
     }
     void TearDown() override {
         for (const Hidden& h : hidden_)

@@ -6,6 +6,7 @@
 #include <pm/win.h>
 
 #include "harness/harness.h"
+#include "virtual_session.h"
 
 #include <gtest/gtest.h>
 
@@ -122,15 +123,12 @@ MRESULT EXPENTRY probeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-class ScaledVirtualDesktop : public ::testing::Test {
+class ScaledVirtualDesktop : public VirtualSession {
   protected:
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
+    ScaledVirtualDesktop() : VirtualSession(800, 600, 2) {}
     HWND probe = NULLHANDLE; // logical (100, 50), 40 x 30
     void SetUp() override {
-        pmUseScaledVirtualDesktop(800, 600, 2);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+        VirtualSession::SetUp();
         ASSERT_TRUE(WinRegisterClass(hab, "ScaleProbe", probeProc, 0, 0));
         probe = WinCreateWindow(HWND_DESKTOP, "ScaleProbe", "", WS_VISIBLE, 100, 50, 40, 30,
                                 NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
@@ -139,9 +137,7 @@ class ScaledVirtualDesktop : public ::testing::Test {
     }
     void TearDown() override {
         WinDestroyWindow(probe);
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-        pmUseDisplay();
+        VirtualSession::TearDown();
     }
 };
 

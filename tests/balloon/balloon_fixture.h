@@ -12,6 +12,7 @@
 #include "text/unifont.h"
 #include "text/unitext.h"
 #include "tests/support/program_state.h"
+#include "virtual_session.h"
 
 #include <pm/virtual.h>
 
@@ -50,17 +51,14 @@ inline MRESULT EXPENTRY recordProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 // wide, "i" and the space 4, "f" 5, "m" 13, and lines 15 apart.
 #define KNOWN_FACE "DejaVu Sans"
 
-class BalloonFixture : public ::testing::Test {
+class BalloonFixture : public VirtualSession {
   protected:
+    BalloonFixture() : VirtualSession(SCREEN_CX, SCREEN_CY) {}
     static constexpr LONG SCREEN_CX = 1024, SCREEN_CY = 768;
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
     LangDir dir;
 
     void SetUp() override {
-        pmUseVirtualDesktop(SCREEN_CX, SCREEN_CY);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+        VirtualSession::SetUp();
         WinRegisterClass(hab, "BalloonStandIn", recordProc, 0, 0);
         hwndBalloon = WinCreateWindow(HWND_DESKTOP, "BalloonStandIn", "", 0, 0, 0, BALLOON_CX,
                                       BALLOON_CY, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
@@ -77,9 +75,7 @@ class BalloonFixture : public ::testing::Test {
         WinDestroyWindow(hwndCharacter);
         hwndBalloon = hwndCharacter = NULLHANDLE;
         resetProgramState();
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-        pmUseDisplay();
+        VirtualSession::TearDown();
     }
 
     // A current language "tt" with these lines, drawn in face.

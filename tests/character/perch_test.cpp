@@ -8,6 +8,7 @@
 #include "settings/profile.h"
 #include "shapewin/shapewin.h"
 #include "tests/support/program_state.h"
+#include "virtual_session.h"
 
 #include <pm/virtual.h>
 
@@ -18,14 +19,11 @@ namespace {
 
 constexpr LONG SCREEN_CX = 1024, SCREEN_CY = 768;
 
-class Perching : public ::testing::Test {
+class Perching : public VirtualSession {
   protected:
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
+    Perching() : VirtualSession(SCREEN_CX, SCREEN_CY) {}
     void SetUp() override {
-        pmUseVirtualDesktop(SCREEN_CX, SCREEN_CY);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+        VirtualSession::SetUp();
         resetProgramState(); // each test is a new session, without classes
         ASSERT_TRUE(loadPictures(hab));
         ASSERT_TRUE(createAll(hab));
@@ -33,9 +31,7 @@ class Perching : public ::testing::Test {
     void TearDown() override {
         destroyAll(hab);
         freePictures();
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-        pmUseDisplay();
+        VirtualSession::TearDown();
         resetProgramState();
     }
     ULONG window(LONG x, LONG y, LONG cx, LONG cy, bool activate = true) {

@@ -2,11 +2,12 @@
 // starts as the resting picture, and the two copies change and announce
 // exactly the rectangle they say.
 #include "app/host.h"
-#include "app/words.h"
+#include "shared/words.h"
 #include "character/pictures.h"
 #include "shapewin/shapewin.h"
 
 #include "dos/resources.h"
+#include "virtual_session.h"
 
 #include <pm/resdata.h>
 #include <pm/virtual.h>
@@ -66,14 +67,11 @@ bool inFace(size_t i) {
     return x >= 12 && x < 52 && y >= 65 && y < 96;
 }
 
-class FrameBuffer : public ::testing::Test {
+class FrameBuffer : public VirtualSession {
   protected:
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
+    FrameBuffer() : VirtualSession(800, 600) {}
     void SetUp() override {
-        pmUseVirtualDesktop(800, 600);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+        VirtualSession::SetUp();
         WinRegisterClass(hab, "Character", characterProc, 0, 4);
         hwndCharacter = WinCreateWindow(HWND_DESKTOP, "Character", "", 0, 0, 0, 0, 0, NULLHANDLE,
                                         HWND_TOP, 0, nullptr, nullptr);
@@ -87,10 +85,8 @@ class FrameBuffer : public ::testing::Test {
         freePictures();
         WinDestroyWindow(hwndCharacter);
         hwndCharacter = NULLHANDLE;
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-        pmUseDisplay();
-        fullRedraw = 1;
+        VirtualSession::TearDown();
+        wordsReset();
     }
 };
 

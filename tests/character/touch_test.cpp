@@ -4,6 +4,7 @@
 #include "character/anime.h"
 #include "character/touch.h"
 #include "tests/support/program_state.h"
+#include "virtual_session.h"
 
 #include <pm/virtual.h>
 
@@ -14,14 +15,11 @@ namespace {
 
 constexpr LONG HOST_X = 100, HOST_Y = 50;
 
-class Gestures : public ::testing::Test {
+class Gestures : public VirtualSession {
   protected:
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
+    Gestures() : VirtualSession(800, 600) {}
     void SetUp() override {
-        pmUseVirtualDesktop(800, 600);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+        VirtualSession::SetUp();
         WinRegisterClass(hab, "Plain", WinDefWindowProc, 0, 4);
         // Hidden, as the host always is: the mapping still works.
         hwndHost = WinCreateWindow(HWND_DESKTOP, "Plain", "", 0, HOST_X, HOST_Y, 64, 120,
@@ -37,9 +35,7 @@ class Gestures : public ::testing::Test {
         hwndHost = NULLHANDLE;
         hptrStroke = hptrPoke = NULLHANDLE;
         headHeld = chestHeld = FALSE;
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-        pmUseDisplay();
+        VirtualSession::TearDown();
     }
     void pointAt(LONG x, LONG y) { vdMovePointer(HOST_X + x, HOST_Y + y); }
 };

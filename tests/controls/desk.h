@@ -2,6 +2,8 @@
 // it, and a way to script input for the nested loops of menus and dialogs.
 #pragma once
 
+#include "virtual_session.h"
+
 #include <pm/pm.h>
 #include <pm/virtual.h>
 
@@ -83,25 +85,21 @@ inline POINTL itemCentre(HWND menu, USHORT id) {
     return POINTL{swp.x + (r.xLeft + r.xRight) / 2, swp.y + (r.yBottom + r.yTop) / 2};
 }
 
-class Desk : public ::testing::Test {
+class Desk : public VirtualSession {
   protected:
+    Desk() : VirtualSession(800, 600) {}
     void SetUp() override {
         seen().clear();
         answer() = nullptr;
-        pmUseVirtualDesktop(800, 600);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+        VirtualSession::SetUp();
         WinRegisterClass(hab, "Owner", ownerProc, 0, 4);
         owner = WinCreateWindow(HWND_DESKTOP, "Owner", "", 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 7,
                                 nullptr, nullptr);
     }
     void TearDown() override {
         answer() = nullptr;
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
+        VirtualSession::TearDown();
     }
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
     HWND owner = NULLHANDLE;
 };
 

@@ -1,6 +1,8 @@
 // A whole program in miniature on the virtual desktop: a frame listed in the
 // task list, a timer that changes a painted window's colour, a scripted click
 // that ends the loop, and a picture of the desktop at the end.
+#include "virtual_session.h"
+
 #include <pm/virtual.h>
 #include <pm/win.h>
 
@@ -39,13 +41,19 @@ void clickLamp(void*) {
     vdClick(120, 180, 1);
 }
 
-TEST(Example, FrameTimerPaintClickAndPicture) {
-    pmUseVirtualDesktop(320, 240);
+// The desktop first: another program's window is there before ours start.
+class Example : public VirtualSession {
+  protected:
+    Example() : VirtualSession(320, 240) {}
+    void SetUp() override { chooseDesktop(); }
+};
+
+TEST_F(Example, FrameTimerPaintClickAndPicture) {
     ULONG idEditor = vdCreateForeign("Editor", 40, 20, 200, 150);
     vdActivate(idEditor);
 
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    startSession();
+    ASSERT_FALSE(HasFatalFailure());
     FRAMECDATA fcd{sizeof(FRAMECDATA), FCF_TASKLIST, 0, 0};
     hwndFrame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Example", 0, 0, 0, 0, 0, NULLHANDLE,
                                 HWND_TOP, 0, &fcd, nullptr);
@@ -80,8 +88,5 @@ TEST(Example, FrameTimerPaintClickAndPicture) {
 
     WinDestroyWindow(hwndFrame); // the lamp is owned by the frame and goes with it
     EXPECT_FALSE(WinIsWindow(hab, hwndLamp));
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
-    pmUseDisplay();
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "virtual_session.h"
 
 namespace seq {
 
@@ -195,18 +196,13 @@ inline ::testing::AssertionResult okSequence(const std::vector<Expect>& expected
 }
 
 // A virtual desktop, an anchor block, a queue and the recorder class.
-class Fixture : public ::testing::Test {
+class Fixture : public VirtualSession {
   protected:
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
+    Fixture() : VirtualSession(kScreenCx, kScreenCy) {}
     static constexpr LONG kScreenCx = 800, kScreenCy = 600;
 
     void SetUp() override {
-        pmUseVirtualDesktop(kScreenCx, kScreenCy);
-        hab = WinInitialize(0);
-        ASSERT_NE(hab, NULLHANDLE);
-        hmq = WinCreateMsgQueue(hab, 0);
-        ASSERT_NE(hmq, NULLHANDLE);
+        VirtualSession::SetUp();
         ASSERT_TRUE(WinRegisterClass(hab, "Recorder", recorderProc, 0, 8));
         ASSERT_TRUE(WinRegisterClass(hab, "SyncRecorder", recorderProc, CS_SYNCPAINT, 8));
         log().clear();
@@ -215,9 +211,7 @@ class Fixture : public ::testing::Test {
         createAnswer() = 0;
     }
     void TearDown() override {
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-        pmUseDisplay();
+        VirtualSession::TearDown();
         handlers().clear();
     }
 

@@ -2,7 +2,7 @@
 // survives whole. A small tmpfs when this process may mount one (in a mount
 // namespace of its own, so nothing outlives the test), and a file-size limit,
 // which any user can set.
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "settings/profile.h"
 
 #include "child.h"

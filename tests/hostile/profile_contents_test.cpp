@@ -1,6 +1,6 @@
 // Profiles whose contents are damaged: what can be read is taken, the rest
 // keeps its default, and a save afterwards leaves a profile that loads back.
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "settings/profile.h"
 
 #include <gtest/gtest.h>

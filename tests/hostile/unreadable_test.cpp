@@ -1,7 +1,7 @@
 // Files the user may not touch: an unreadable language file, a read-only
 // profile and a profile in a folder the user cannot write. Run as an
 // unprivileged user even when the suite runs as root.
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "l10n/langfile.h"
 #include "settings/profile.h"
 

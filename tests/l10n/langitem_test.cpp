@@ -9,6 +9,7 @@
 
 #include "../l10n/langdir.h"
 #include "tests/support/program_state.h"
+#include "virtual_session.h"
 
 #include <pm/dos.h>
 #include <pm/gpi.h>
@@ -29,13 +30,12 @@ const char* const UNASSIGNED = "\xCD\xB8"; // U+0378: every face draws its missi
 const LONG WIN_CX = 300, WIN_CY = 60;
 const LONG PREFILL = 0x00FF00FF; // a colour no menu uses
 
-class LanguageItems : public ::testing::Test {
+class LanguageItems : public VirtualSession {
   protected:
+    LanguageItems() : VirtualSession(800, 600) {}
     void SetUp() override {
-        pmUseVirtualDesktop(800, 600);
         pmDosSetProcessCp(850);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+        VirtualSession::SetUp();
         owner = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "owner", 0, 0, 0, WIN_CX, WIN_CY,
                                 NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
         ps = WinGetPS(owner);
@@ -63,8 +63,7 @@ class LanguageItems : public ::testing::Test {
         pmDosSetProcessCp(0);
         WinReleasePS(ps);
         WinDestroyWindow(owner);
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
+        VirtualSession::TearDown();
     }
 
     static LONG item(const char* lang) { return IDM_LANG_FIRST + langIndexOf(lang); }
@@ -105,8 +104,6 @@ class LanguageItems : public ::testing::Test {
     }
 
     LangDir dir;
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
     HWND owner = NULLHANDLE;
     HPS ps = NULLHANDLE;
 };

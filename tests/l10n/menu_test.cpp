@@ -11,6 +11,7 @@
 
 #include "../l10n/langdir.h"
 #include "tests/support/program_state.h"
+#include "virtual_session.h"
 
 #include <pm/dos.h>
 #include <pm/gpi.h>
@@ -46,12 +47,11 @@ MRESULT EXPENTRY recordingMenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return oldMenuProc(hwnd, msg, mp1, mp2);
 }
 
-class MenuLocalise : public ::testing::Test {
+class MenuLocalise : public VirtualSession {
   protected:
+    MenuLocalise() : VirtualSession(800, 600) {}
     void SetUp() override {
-        pmUseVirtualDesktop(800, 600);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+        VirtualSession::SetUp();
         owner = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "owner", 0, 0, 0, 300, 60, NULLHANDLE,
                                 HWND_TOP, 1, nullptr, nullptr);
         resetProgramState();
@@ -65,8 +65,7 @@ class MenuLocalise : public ::testing::Test {
         resetProgramState();
         pmDosSetProcessCp(0);
         WinDestroyWindow(owner);
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
+        VirtualSession::TearDown();
     }
     static void setCodepage(ULONG cp) {
         uconvTerm();
@@ -100,8 +99,6 @@ class MenuLocalise : public ::testing::Test {
     }
 
     LangDir dir;
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
     HWND owner = NULLHANDLE;
 };
 

@@ -1,5 +1,6 @@
 // Dialogs open beside the pointer and stay on the screen.
 #include "settings/dialogs.h"
+#include "virtual_session.h"
 
 #include <pm/virtual.h>
 #include <pm/win.h>
@@ -14,10 +15,12 @@ struct PlaceCase {
     LONG x, y;
 };
 
-TEST(DlgPlaceNearPointer, InsideTheScreenAtEveryCorner) {
-    pmUseVirtualDesktop(1024, 768);
-    HAB hab = WinInitialize(0);
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
+class DlgPlaceNearPointer : public VirtualSession {
+  protected:
+    DlgPlaceNearPointer() : VirtualSession(1024, 768) {}
+};
+
+TEST_F(DlgPlaceNearPointer, InsideTheScreenAtEveryCorner) {
     // 300 by 150: the pointer lands 30 from the left and 30 below the top.
     HWND dlg = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "dialog", 0, 7, 9, 300, 150, NULLHANDLE,
                                HWND_TOP, 1, nullptr, nullptr);
@@ -46,8 +49,6 @@ TEST(DlgPlaceNearPointer, InsideTheScreenAtEveryCorner) {
     EXPECT_EQ(swp.x, -76);
     EXPECT_EQ(swp.y, -32);
     WinDestroyWindow(dlg);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
 }
 
 } // namespace

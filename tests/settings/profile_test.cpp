@@ -1,5 +1,5 @@
 // The program's settings against real profile files.
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "prf/atomic_file.h"
 #include "settings/profile.h"
 #include "tests/support/program_state.h"

@@ -3,6 +3,7 @@
 #include "text/unifont.h"
 
 #include "../gpi/gpi_fixture.h"
+#include "virtual_session.h"
 
 #include <pm/dlg.h>
 #include <pm/virtual.h>
@@ -15,21 +16,19 @@
 
 namespace {
 
-class UserButton : public ::testing::Test {
+class UserButton : public VirtualSession {
   protected:
+    UserButton() : VirtualSession(640, 480) {}
     static constexpr LONG CX = 80, CY = 24;
     void SetUp() override {
-        pmUseVirtualDesktop(640, 480);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+        VirtualSession::SetUp();
         button = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "", 0, 0, 0, CX, CY, NULLHANDLE, HWND_TOP,
                                  1, nullptr, nullptr);
         std::strcpy(uniFaceName, "DejaVu Sans");
     }
     void TearDown() override {
         WinDestroyWindow(button);
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
+        VirtualSession::TearDown();
     }
     // The button's pels for the given state flags.
     std::vector<LONG> paint(ULONG state) {
@@ -47,8 +46,6 @@ class UserButton : public ::testing::Test {
         return v;
     }
     static LONG at(const std::vector<LONG>& v, LONG x, LONG y) { return v[size_t(y * CX + x)]; }
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
     HWND button = NULLHANDLE;
     LONG rgbLight = 0, rgbDark = 0, rgbFace = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "shapewin/shapewin.h"
 #include "tests/support/program_state.h"
+#include "virtual_session.h"
 
 #include <pm/gpi.h>
 #include <pm/virtual.h>
@@ -85,17 +86,14 @@ struct Picture {
     }
 };
 
-class ShapeFixture : public ::testing::Test {
+class ShapeFixture : public VirtualSession {
   protected:
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
+    ShapeFixture() : VirtualSession(800, 600) {}
     HWND hwndOwner = NULLHANDLE;
     Picture pic;
 
     void SetUp() override {
-        pmUseVirtualDesktop(800, 600);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+        VirtualSession::SetUp();
         resetProgramState(); // a new session has no classes of its own yet
         ASSERT_TRUE(WinRegisterClass(hab, "ShapeWin", ShapeWinProc, 0, 4));
         ASSERT_TRUE(WinRegisterClass(hab, "Owner", ownerProc, 0, 4));
@@ -106,9 +104,7 @@ class ShapeFixture : public ::testing::Test {
     }
     void TearDown() override {
         WinDestroyWindow(hwndOwner);
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-        pmUseDisplay();
+        VirtualSession::TearDown();
         pic.release();
     }
 

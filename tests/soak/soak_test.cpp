@@ -5,7 +5,7 @@
 // flat. ctest runs half an hour (9,000 ticks of 200 ms); PERCHKIN_SOAK_TICKS
 // asks for more, 432,000 for a day (see docs/soak.md).
 #include "app/host.h"
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "app/startup.h"
 #include "character/anime.h"
 #include "character/perch.h"

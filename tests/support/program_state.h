@@ -1,45 +1,48 @@
 // The program's process-wide state as a fresh process has it, for the unit
 // tests that run parts of the program one after another in one process.
-// Each subsystem's state is named here, so that a new global gets its reset in
-// one place rather than in a few of the fixtures.
+// Each subsystem puts its own state back to its defaults; what those are is
+// said in the subsystem alone. Every subsystem with such state is named here,
+// so that a new one gets its reset in one place rather than in a few of the
+// fixtures.
 #pragma once
 
-#include "app/windows.h"
 #include "balloon/balloon.h"
 #include "character/anime.h"
 #include "character/perch.h"
 #include "character/touch.h"
 #include "l10n/langchoice.h"
 #include "l10n/menu.h"
+#include "l10n/strings.h"
 #include "settings/profile.h"
 #include "shapewin/shapewin.h"
+#include "shared/places.h"
+#include "shared/windows.h"
+#include "shared/words.h"
 #include "text/unifont.h"
-
-#include <cstring>
+#include "text/utf8.h"
 
 inline void resetProgramState() {
-    // l10n/ and text/: no language table, the probe surface gone, the
-    // default face, the language submenu to be built again.
+    // shared/: no command words read, no places decided.
+    wordsReset();
+    placesReset();
+    // l10n/ and text/: no language table, the probe surface gone, no
+    // converted text kept, the codepage unread, the default face, the
+    // language submenu to be built again.
     langShutdown();
-    languageMenuBuilt = FALSE;
-    std::strcpy(uniFaceName, "Times New Roman MT 30");
+    langTextCacheClear();
+    codepageReset();
+    uniFaceReset();
+    languageMenuReset();
     // settings/: the defaults a missing profile gives.
-    posRatio = 20;
-    useMsg = 1;
-    useSnd = 0;
-    profileLang[0] = '\0';
+    profileDefaults();
     // shapewin/: WinTerminate took the window classes along.
-    fRegionClass = FALSE;
+    shapewinReset();
     // character/: hidden, at rest, no hand held.
-    perchTarget = perchActive = NULLHANDLE;
-    perchShown = FALSE;
-    perchX = perchY = 0;
-    animeMode = MODE_IDLE;
-    animeCount = 0;
-    nadeSkip = nadeLeft = funiLeft = psyuLeft = funiCount = 0;
-    headHeld = chestHeld = FALSE;
-    // balloon/: hidden, nothing counted; a balloon left shown would follow
-    // every move of the character.
-    fBalloonShown = FALSE;
-    cNade = cFuni = 0;
+    perchReset();
+    animeReset();
+    touchReset();
+    // balloon/: hidden, nothing counted, a new canvas's geometry; a balloon
+    // left shown would follow every move of the character.
+    balloonMessagesReset();
+    balloonGeometryReset();
 }

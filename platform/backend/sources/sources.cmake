@@ -30,7 +30,7 @@ perchkin_layer(pm_window_sources ROOT ${root} FOLDERS backend/sources
     PRIVATE_HEADERS backend/sources/answers.h backend/sources/bus_library.h backend/sources/bus_source.h
                     backend/sources/compositor_source.h backend/sources/gnome_extension.h
                     backend/sources/json_facts.h backend/sources/local_socket.h backend/sources/script_files.h
-    USES pm_backend
+    SHOWS pm_backend # window_source.h: backend/backend.h
     LIBS nlohmann_json::nlohmann_json ${CMAKE_DL_LIBS})
 target_include_directories(pm_window_sources PRIVATE ${SYSTEMD_INCLUDE_DIRS})
 target_sources(pm_window_sources PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/kwin_script.cpp

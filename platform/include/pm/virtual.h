@@ -1,5 +1,6 @@
 /* The virtual desktop: an in-memory display with a virtual clock, for tests
-   and the demo. Choose it with pmUseVirtualDesktop before WinInitialize; then
+   and benches, which link it (pm_harness; the program does not). Choose it
+   with pmUseVirtualDesktop before WinInitialize; then
    script other applications' windows, the pointer and the keyboard, run the
    clock, and look at what our windows did. C-compatible. */
 #ifndef PM_VIRTUAL_H

@@ -1,5 +1,5 @@
 // The command words that tune the process.
-#include "app/words.h"
+#include "shared/words.h"
 
 #include <gtest/gtest.h>
 

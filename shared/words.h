@@ -20,6 +20,9 @@ extern LONG showVersion;
 #define AUTOSTART_BAD 3 /* "--autostart" without "on" or "off" after it */
 extern LONG autostartWord;
 
+// The flags as they are before any word is read.
+void wordsReset(void);
+
 // Reads the words above from argv[1] on, ASCII case ignored; of "full" and
 // "part" the last one wins. Other words are left to the language choice.
 void parseWords(int argc, const char* const* argv);

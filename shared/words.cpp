@@ -1,4 +1,4 @@
-#include "app/words.h"
+#include "shared/words.h"
 #include "text/ascii.h"
 
 LONG fullRedraw = 1;
@@ -6,6 +6,14 @@ LONG idlePriority = 0;
 LONG showHelp = 0;
 LONG showVersion = 0;
 LONG autostartWord = AUTOSTART_NONE;
+
+void wordsReset(void) {
+    fullRedraw = 1;
+    idlePriority = 0;
+    showHelp = 0;
+    showVersion = 0;
+    autostartWord = AUTOSTART_NONE;
+}
 
 static bool sameWord(const char* word, const char* lower) {
     return compareAsciiFolded(word, lower) == 0;

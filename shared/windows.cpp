@@ -1,4 +1,4 @@
-#include "app/windows.h"
+#include "shared/windows.h"
 
 HWND hwndHost = NULLHANDLE;
 HWND hwndCharacter = NULLHANDLE;

@@ -1,5 +1,5 @@
 // The executable's path, the profile beside it and the application name.
-#include "app/paths.h"
+#include "shared/paths.h"
 
 #include <pm/dos.h>
 

@@ -1,5 +1,5 @@
 // The executable's path, name and profile path from argv[0].
-#include "app/paths.h"
+#include "shared/paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,3 @@
-#include "app/version.h"
+#include "shared/version.h"
 
 const char* const perchkinVersion = PERCHKIN_VERSION;

@@ -33,6 +33,10 @@ void placesInit(void);
 // The same for the executable at realExe (tests).
 void placesFor(const char* realExe);
 
+// Undecided, as before placesInit: no language folders, the module loader and
+// the language choice told nothing.
+void placesReset(void);
+
 // $XDG_CONFIG_HOME, else $HOME/.config; FALSE when there is neither.
 BOOL placesConfigHome(char* buf, ULONG cb);
 

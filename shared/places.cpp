@@ -1,7 +1,7 @@
 // Portable or installed, and where each thing lives then (see places.h).
-#include "app/places.h"
+#include "shared/places.h"
 
-#include "app/paths.h"
+#include "shared/paths.h"
 #include "l10n/langchoice.h"
 
 #include <pm/dos.h>
@@ -138,6 +138,18 @@ void placesFor(const char* realExe) {
     for (LONG i = 0; i < placesLangCount; i++)
         dirs[i] = placesLangDirs[i];
     langUseDirectories(placesLangCount > 0 ? dirs : nullptr, placesLangCount);
+}
+
+void placesReset(void) {
+    placesInstalled = FALSE;
+    placesRealExe[0] = '\0';
+    for (auto& dir : placesLangDirs)
+        dir[0] = '\0';
+    placesLangCount = 0;
+    placesProfileError = 0;
+    moduleDir[0] = '\0';
+    pmDosSetModuleDir(nullptr);
+    langUseDirectories(nullptr, 0);
 }
 
 void placesInit(void) {

@@ -1,7 +1,7 @@
 // Portable or installed, decided from what lies beside the real executable,
 // and the XDG places an installed program uses.
-#include "app/paths.h"
-#include "app/places.h"
+#include "shared/paths.h"
+#include "shared/places.h"
 #include "l10n/langchoice.h"
 #include "l10n/langfile.h"
 #include "settings/profile.h"

@@ -2,7 +2,7 @@
 // host's commands and worked with the mouse and the keyboard.
 #include "session.h"
 
-#include "app/version.h"
+#include "shared/version.h"
 #include "settings/dialogs.h"
 #include "l10n/langchoice.h"
 #include "settings/profile.h"
