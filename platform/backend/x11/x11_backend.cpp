@@ -39,6 +39,8 @@ bool isOurWindow(Window w) {
     return current && current->isOurs(w);
 }
 
+X11Backend* currentBackend() { return current; }
+
 void internAtoms(Display* dpy, Atoms& a) {
     const char* names[] = {
         "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "WM_CHANGE_STATE",

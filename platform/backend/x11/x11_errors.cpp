@@ -15,6 +15,7 @@ namespace pm::x11 {
 namespace {
 
 unsigned long unexpected = 0;
+unsigned long dropped = 0;
 
 } // namespace
 
@@ -32,7 +33,10 @@ bool expectedXError(const XErrorEvent& e, bool onOurWindow) {
 
 int onXError(Display* dpy, XErrorEvent* e) {
     bool ours = isOurWindow(e->resourceid);
-    if (expectedXError(*e, ours)) return 0;
+    if (expectedXError(*e, ours)) {
+        ++dropped;
+        return 0;
+    }
     ++unexpected;
     static std::set<std::pair<int, int>> said;
     if (said.size() < 64 && said.insert({e->request_code, e->error_code}).second) {
@@ -46,6 +50,10 @@ int onXError(Display* dpy, XErrorEvent* e) {
 
 unsigned long unexpectedErrors() {
     return unexpected;
+}
+
+unsigned long droppedErrors() {
+    return dropped;
 }
 
 } // namespace pm::x11

@@ -331,5 +331,12 @@ int onXError(Display* dpy, XErrorEvent* e);
 bool isOurWindow(Window w);
 bool expectedXError(const XErrorEvent& e, bool onOurWindow);
 unsigned long unexpectedErrors();
+// Errors dropped as expected: the tests see from it that the server did
+// answer with an error, which the count above cannot tell.
+unsigned long droppedErrors();
+
+// The backend of this process, or null: for the tests, which send requests
+// on its connection to see what the server answers.
+X11Backend* currentBackend();
 
 } // namespace pm::x11
