@@ -325,11 +325,30 @@ void keepShadowsOff(Display* dpy, Window w, const Atoms& atoms);
 // Reads a 32-bit property; false when it is missing or the window is gone.
 bool readCardinals(Display* dpy, Window w, Atom prop, Atom type, std::vector<long>& out);
 
-// The error policy (x11_errors.cpp): errors on other clients' windows that
-// vanished are expected and dropped; any other is counted and said once.
+// Core protocol request codes, as errors carry them. <X11/Xproto.h> has
+// them too, but its types clash with the PM API's (BOOL).
+enum XRequest : unsigned char {
+    kXCreateWindow = 1,
+    kXChangeWindowAttributes = 2,
+    kXGetWindowAttributes = 3,
+    kXDestroyWindow = 4,
+    kXConfigureWindow = 12,
+    kXGetGeometry = 14,
+    kXQueryTree = 15,
+    kXChangeProperty = 18,
+    kXGetProperty = 20,
+    kXSendEvent = 25,
+    kXTranslateCoords = 40,
+    kXPutImage = 72,
+};
+
+// The error policy (x11_errors.cpp): errors of the requests that ask about
+// other clients' windows, naming such a window that vanished, are expected
+// and dropped; any other is counted and said once.
 int onXError(Display* dpy, XErrorEvent* e);
 bool isOurWindow(Window w);
-bool expectedXError(const XErrorEvent& e, bool onOurWindow);
+// By the error's request and code; `namesOurs`: the id it names is ours.
+bool expectedXError(const XErrorEvent& e, bool namesOurs);
 unsigned long unexpectedErrors();
 // Errors dropped as expected: the tests see from it that the server did
 // answer with an error, which the count above cannot tell.
