@@ -6,6 +6,7 @@
 #include "backend/scale/scaled_backend.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +94,7 @@ X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
     internAtoms(dpy, atoms);
     setUpTransparency();
     watchCompositor();
+    routeEvents();
     selectEvents(root, PropertyChangeMask | SubstructureNotifyMask | StructureNotifyMask);
     tracker_.start();
     source_ = chooseWindowSource(*this, tracker_);
@@ -186,70 +189,113 @@ bool X11Backend::foreignInfo(NativeId id, ForeignInfo& info) {
     return source_->foreignInfo(id, info);
 }
 
+// Who hears which event, in the order listed. X sends a notice once for
+// each window that selected it: the window's own copy (event == window) and
+// its parent's (event == the parent; the root's for top-level windows), so
+// the same change often arrives twice. Every owner on an event's list gets
+// every copy and takes what concerns it, as its comment says; none depends
+// on an earlier one having passed an event on or held it back.
+void X11Backend::routeEvents() {
+    auto on = [this](int type, std::initializer_list<Route> owners) {
+        if (type >= 0 && size_t(type) < kEventTypes) routes_[type] = owners;
+    };
+    // countEcho: our windows' moves read back, for the benchmarks.
+    // screenEvent: the root's own copy, the screen's new size.
+    // dialogEvent: our dialogs' own copies and their frames'.
+    // trackerEvent: the root's copies (the stacking) and the copies of
+    // other applications' windows and their frames.
+    on(ConfigureNotify, {&X11Backend::countEcho, &X11Backend::screenEvent, &X11Backend::dialogEvent,
+                         &X11Backend::trackerEvent});
+    // taskEntryEvent: the entry's own copy (the root's comes only while no
+    // manager has framed it, and would ask twice).
+    on(MapNotify, {&X11Backend::dialogEvent, &X11Backend::trackerEvent, &X11Backend::taskEntryEvent});
+    on(ReparentNotify, {&X11Backend::dialogEvent, &X11Backend::trackerEvent});
+    on(DestroyNotify, {&X11Backend::dialogEvent, &X11Backend::trackerEvent});
+    on(PropertyNotify, {&X11Backend::dialogEvent, &X11Backend::trackerEvent});
+    on(UnmapNotify, {&X11Backend::trackerEvent});
+    on(CreateNotify, {&X11Backend::trackerEvent});
+    on(CirculateNotify, {&X11Backend::trackerEvent});
+    // Our windows' own.
+    on(Expose, {&X11Backend::exposeEvent});
+    on(MotionNotify, {&X11Backend::pointerEvent});
+    on(ButtonPress, {&X11Backend::pointerEvent});
+    on(ButtonRelease, {&X11Backend::pointerEvent});
+    on(EnterNotify, {&X11Backend::crossingEvent});
+    on(LeaveNotify, {&X11Backend::crossingEvent});
+    on(KeyPress, {&X11Backend::keyPressEvent});
+    on(ClientMessage, {&X11Backend::closeEvent});
+    on(SelectionRequest, {&X11Backend::selectionEvent});
+    on(MappingNotify, {&X11Backend::keymapEvent});
+    if (fixesEvent_ >= 0) on(fixesEvent_ + XFixesSelectionNotify, {&X11Backend::compositorEvent});
+}
+
 void X11Backend::translate(XEvent& ev) {
-    if (ev.type == ConfigureNotify && isOurs(ev.xconfigure.window)) ++echoes;
-    if (ev.type == ConfigureNotify && ev.xconfigure.window == root) {
-        screenChanged(ev.xconfigure);
-        return;
-    }
-    if (ev.type == MappingNotify) {
-        if (ev.xmapping.request != MappingPointer) keysLoaded_ = false;
-        return;
-    }
-    if (compositorEvent(ev)) return;
-    if (dialogEvent(ev)) return;
-    if (tracker_.handle(ev, queue_)) return;
-    switch (ev.type) {
-    case Expose:
-        expose(ev.xexpose.window, ev.xexpose.x, ev.xexpose.y, ev.xexpose.width,
-               ev.xexpose.height);
-        break;
-    case MotionNotify:
+    if (ev.type < 0 || size_t(ev.type) >= kEventTypes) return;
+    for (Route owner : routes_[ev.type]) (this->*owner)(ev);
+}
+
+void X11Backend::countEcho(XEvent& ev) {
+    if (isOurs(ev.xconfigure.window)) ++echoes;
+}
+
+void X11Backend::screenEvent(XEvent& ev) {
+    if (ev.xconfigure.window == root) screenChanged(ev.xconfigure);
+}
+
+void X11Backend::trackerEvent(XEvent& ev) { tracker_.handle(ev, queue_); }
+
+void X11Backend::keymapEvent(XEvent& ev) {
+    if (ev.xmapping.request != MappingPointer) keysLoaded_ = false;
+}
+
+void X11Backend::exposeEvent(XEvent& ev) {
+    expose(ev.xexpose.window, ev.xexpose.x, ev.xexpose.y, ev.xexpose.width, ev.xexpose.height);
+}
+
+void X11Backend::pointerEvent(XEvent& ev) {
+    if (ev.type == MotionNotify) {
         mouseEvent(BackendEvent::Type::PointerMove, ev.xmotion.window, ev.xmotion.x_root,
                    ev.xmotion.y_root, 0);
         lastTime_ = ev.xmotion.time;
-        break;
-    case EnterNotify:
+        return;
+    }
+    lastTime_ = ev.xbutton.time;
+    // X numbers the middle button 2 and the right one 3; PM the other way round.
+    if (ev.xbutton.button >= 1 && ev.xbutton.button <= 3)
+        mouseEvent(ev.type == ButtonPress ? BackendEvent::Type::ButtonDown : BackendEvent::Type::ButtonUp,
+                   ev.xbutton.window, ev.xbutton.x_root, ev.xbutton.y_root,
+                   ev.xbutton.button == 1 ? 1 : ev.xbutton.button == 3 ? 2 : 3);
+}
+
+void X11Backend::crossingEvent(XEvent& ev) {
+    if (ev.type == EnterNotify) {
         pointer_ = {ev.xcrossing.x_root, screenCy - 1 - ev.xcrossing.y_root};
         pointerKnown_ = true;
-        break;
-    case LeaveNotify:
-        // Off our windows we hear nothing more of the pointer until asked.
-        pointerKnown_ = grabbed_;
-        break;
-    case ButtonPress:
-    case ButtonRelease:
-        lastTime_ = ev.xbutton.time;
-        // X numbers the middle button 2 and the right one 3; PM the other way round.
-        if (ev.xbutton.button >= 1 && ev.xbutton.button <= 3)
-            mouseEvent(ev.type == ButtonPress ? BackendEvent::Type::ButtonDown
-                                              : BackendEvent::Type::ButtonUp,
-                       ev.xbutton.window, ev.xbutton.x_root, ev.xbutton.y_root,
-                       ev.xbutton.button == 1 ? 1 : ev.xbutton.button == 3 ? 2 : 3);
-        break;
-    case KeyPress:
-        lastTime_ = ev.xkey.time;
-        keyEvent(ev.xkey);
-        break;
-    case ClientMessage:
-        if (ev.xclient.message_type == atoms.wmProtocols &&
-            Atom(ev.xclient.data.l[0]) == atoms.wmDeleteWindow) {
-            BackendEvent be;
-            be.type = BackendEvent::Type::CloseRequest;
-            be.window = nativeOf(ev.xclient.window);
-            queue_.push_back(be);
-        }
-        break;
-    case MapNotify:
-        if (taskOwner_.count(ev.xmap.window)) taskEntryMapped(ev.xmap.window);
-        break;
-    case SelectionRequest:
-        refuseSelection(ev.xselectionrequest);
-        break;
-    default:
-        break;
+        return;
     }
+    // Off our windows we hear nothing more of the pointer until asked.
+    pointerKnown_ = grabbed_;
 }
+
+void X11Backend::keyPressEvent(XEvent& ev) {
+    lastTime_ = ev.xkey.time;
+    keyEvent(ev.xkey);
+}
+
+void X11Backend::closeEvent(XEvent& ev) {
+    if (ev.xclient.message_type != atoms.wmProtocols || Atom(ev.xclient.data.l[0]) != atoms.wmDeleteWindow)
+        return;
+    BackendEvent be;
+    be.type = BackendEvent::Type::CloseRequest;
+    be.window = nativeOf(ev.xclient.window);
+    queue_.push_back(be);
+}
+
+void X11Backend::taskEntryEvent(XEvent& ev) {
+    if (ev.xmap.event == ev.xmap.window && taskOwner_.count(ev.xmap.window)) taskEntryMapped(ev.xmap.window);
+}
+
+void X11Backend::selectionEvent(XEvent& ev) { refuseSelection(ev.xselectionrequest); }
 
 void X11Backend::mouseEvent(BackendEvent::Type type, Window w, int xRoot, int yRoot, int button) {
     BackendEvent be;

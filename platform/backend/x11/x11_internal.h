@@ -116,8 +116,9 @@ class Tracker {
     void start();
     Window activeClient();
     bool info(Window client, ForeignInfo& out);
-    // Returns true when the event concerned the tracker.
-    bool handle(const XEvent& ev, std::deque<BackendEvent>& out);
+    // Every notice of the kinds it follows (X11Backend::routeEvents); it
+    // takes what concerns other applications' windows and the stacking.
+    void handle(const XEvent& ev, std::deque<BackendEvent>& out);
     size_t trackedCount() const { return tracked_.size(); }
     // Whether a window manager that says so runs.
     bool managed() const { return ewmh_; }
@@ -141,16 +142,16 @@ class Tracker {
     TopLevel* topLevel(Window w);
     void forgetOldest();
     bool rootConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out);
-    // One kind of notice each; true when it was the tracker's to take.
+    // One kind of notice each.
     void markFrame(Window frame);
-    bool onProperty(const XPropertyEvent& p);
-    bool onConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out);
+    void onProperty(const XPropertyEvent& p);
+    void onConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out);
     // Tells the core that the clients framed by `frame` moved or changed size.
     void framesMoved(Window frame, std::deque<BackendEvent>& out);
-    bool onMapping(Window w, Window parent, bool mapped);
-    bool onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& out);
-    bool onReparent(const XReparentEvent& r);
-    bool onDestroy(const XDestroyWindowEvent& d, std::deque<BackendEvent>& out);
+    void onMapping(Window w, Window parent, bool mapped);
+    void onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& out);
+    void onReparent(const XReparentEvent& r);
+    void onDestroy(const XDestroyWindowEvent& d, std::deque<BackendEvent>& out);
 
     X11Backend& be_;
     bool ewmh_ = false;
@@ -226,9 +227,27 @@ class X11Backend : public Backend {
     size_t trackedCount() const { return tracker_.trackedCount(); }
 
   private:
+    // Who hears which event (routeEvents, x11_backend.cpp): for each event
+    // type the owners, called in order, every one with every copy.
+    using Route = void (X11Backend::*)(XEvent& ev);
+    static constexpr size_t kEventTypes = 128; // core and extension events
+    std::vector<Route> routes_[kEventTypes];
+    void routeEvents();
     void translate(XEvent& ev);
+    // The owners, one for each concern.
+    void countEcho(XEvent& ev);
+    void screenEvent(XEvent& ev);
+    void trackerEvent(XEvent& ev);
+    void exposeEvent(XEvent& ev);
+    void pointerEvent(XEvent& ev);
+    void crossingEvent(XEvent& ev);
+    void keyPressEvent(XEvent& ev);
+    void keymapEvent(XEvent& ev);
+    void closeEvent(XEvent& ev);
+    void taskEntryEvent(XEvent& ev);
+    void selectionEvent(XEvent& ev);
     void screenChanged(const XConfigureEvent& c);
-    bool dialogEvent(const XEvent& ev);
+    void dialogEvent(XEvent& ev);
     void reportDialog(OurWindow& w);
     void refuseSelection(const XSelectionRequestEvent& req); // x11_instance.cpp
     // The task-list entry and the window manager (x11_task.cpp).
@@ -244,7 +263,7 @@ class X11Backend : public Backend {
     void tearDownTransparency();
     // A compositing manager coming, going or replaced (x11_compositing.cpp).
     void watchCompositor();
-    bool compositorEvent(const XEvent& ev);
+    void compositorEvent(XEvent& ev);
     void renewPictures();
     bool pictureWindowWithAlpha(XSetWindowAttributes& a, unsigned long& mask, Window& out);
     GC gcFor(const Shadow& s) const { return s.argb ? argbGc_ : gc_; }

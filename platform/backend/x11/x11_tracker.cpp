@@ -408,49 +408,47 @@ void Tracker::markFrame(Window frame) {
         if (t.frame == frame) t.geometryDirty = true;
 }
 
-bool Tracker::onProperty(const XPropertyEvent& p) {
+void Tracker::onProperty(const XPropertyEvent& p) {
     if (p.window == be_.root) {
         if (p.atom == be_.atoms.netActiveWindow) activeDirty_ = true;
         if (p.atom == be_.atoms.netSupportingWmCheck) {
             checkEwmh();
             if (ewmh_) be_.windowManagerArrived();
         }
-        return true;
+        return;
     }
     auto it = tracked_.find(p.window);
-    if (it == tracked_.end()) return false;
+    if (it == tracked_.end()) return;
     if (p.atom == be_.atoms.netFrameExtents || p.atom == be_.atoms.gtkFrameExtents)
         it->second.geometryDirty = true;
     // Only what refreshState reads: clients change other properties
     // (user time, icons, opacity) often, not least when activated.
     else if (p.atom == be_.atoms.wmState || p.atom == be_.atoms.netWmState || p.atom == XA_WM_NAME)
         it->second.stateDirty = true;
-    return true;
 }
 
-bool Tracker::onConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out) {
+void Tracker::onConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out) {
     if (c.event == be_.root) {
         if (!rootConfigure(c, out)) markFrame(c.window);
-        return true;
+        return;
     }
     // A top-level window's own notice repeats what the root's said. The
     // window manager's synthetic notice to a client tells where a move
     // put it, which the frame's notice has already said.
-    if (topLevel(c.window) || (c.send_event && tracked_.count(c.window))) return true;
+    if (topLevel(c.window) || (c.send_event && tracked_.count(c.window))) return;
     if (auto it = tracked_.find(c.window); it != tracked_.end()) {
         it->second.geometryDirty = true;
         BackendEvent be;
         be.type = BackendEvent::Type::ForeignMoved;
         be.window = c.window;
         out.push_back(be);
-        return true;
+        return;
     }
     markFrame(c.window);
     framesMoved(c.window, out);
-    return false;
 }
 
-bool Tracker::onMapping(Window w, Window parent, bool mapped) {
+void Tracker::onMapping(Window w, Window parent, bool mapped) {
     if (parent == be_.root) {
         if (TopLevel* t = topLevel(w))
             t->mapped = mapped;
@@ -461,20 +459,18 @@ bool Tracker::onMapping(Window w, Window parent, bool mapped) {
         it->second.stateDirty = true;
         it->second.geometryDirty = true;
     }
-    return parent == be_.root || tracked_.count(w);
 }
 
-bool Tracker::onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& out) {
-    if (c.parent != be_.root) return false;
+void Tracker::onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& out) {
+    if (c.parent != be_.root) return;
     addTop(TopLevel{c.window, c.x, c.y, c.width + 2 * c.border_width, c.height + 2 * c.border_width, false,
                     bool(c.override_redirect)});
     // X hands out the ids of destroyed windows again: whatever was known
     // under this one belongs to a window that is gone.
     forget(c.window, &out);
-    return true;
 }
 
-bool Tracker::onReparent(const XReparentEvent& r) {
+void Tracker::onReparent(const XReparentEvent& r) {
     focus_ = 0; // the focus may have changed frames
     if (r.event == be_.root) {
         // A window that leaves the root is no top-level window any more.
@@ -490,16 +486,14 @@ bool Tracker::onReparent(const XReparentEvent& r) {
             be_.selectEvents(it->second.frame, StructureNotifyMask);
         it->second.geometryDirty = it->second.stateDirty = true;
     }
-    return r.event == be_.root || tracked_.count(r.window);
 }
 
-bool Tracker::onDestroy(const XDestroyWindowEvent& d, std::deque<BackendEvent>& out) {
+void Tracker::onDestroy(const XDestroyWindowEvent& d, std::deque<BackendEvent>& out) {
     if (d.event == be_.root) removeTop(d.window);
     if (d.event == d.window) be_.windowGone(d.window);
     forget(d.window, &out);
     if (d.window == active_) activeDirty_ = true;
     focus_ = 0; // an id X may hand out again
-    return d.event == be_.root || d.event == d.window;
 }
 
 // A change among the root's children other than our own windows, which never
@@ -519,28 +513,21 @@ bool Tracker::movesOthers(const XEvent& ev) const {
     return parent == be_.root && !be_.isOurs(w);
 }
 
-bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
+void Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
+    // The root's own change of size is the screen's (the backend's), not a
+    // change among its children.
+    if (ev.type == ConfigureNotify && ev.xconfigure.window == be_.root) return;
     if (movesOthers(ev)) ++layout_;
     switch (ev.type) {
-    case PropertyNotify:
-        return onProperty(ev.xproperty);
-    case ConfigureNotify:
-        return onConfigure(ev.xconfigure, out);
-    case MapNotify:
-        return onMapping(ev.xmap.window, ev.xmap.event, true);
-    case UnmapNotify:
-        return onMapping(ev.xunmap.window, ev.xunmap.event, false);
-    case CreateNotify:
-        return onCreate(ev.xcreatewindow, out);
-    case ReparentNotify:
-        return onReparent(ev.xreparent);
-    case DestroyNotify:
-        return onDestroy(ev.xdestroywindow, out);
-    case CirculateNotify:
-        stackingDirty_ = true;
-        return true;
-    default:
-        return false;
+    case PropertyNotify: onProperty(ev.xproperty); break;
+    case ConfigureNotify: onConfigure(ev.xconfigure, out); break;
+    case MapNotify: onMapping(ev.xmap.window, ev.xmap.event, true); break;
+    case UnmapNotify: onMapping(ev.xunmap.window, ev.xunmap.event, false); break;
+    case CreateNotify: onCreate(ev.xcreatewindow, out); break;
+    case ReparentNotify: onReparent(ev.xreparent); break;
+    case DestroyNotify: onDestroy(ev.xdestroywindow, out); break;
+    case CirculateNotify: stackingDirty_ = true; break;
+    default: break;
     }
 }
 
