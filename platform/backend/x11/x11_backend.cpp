@@ -95,7 +95,8 @@ X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
     setUpTransparency();
     watchCompositor();
     routeEvents();
-    selectEvents(root, PropertyChangeMask | SubstructureNotifyMask | StructureNotifyMask);
+    masks.attach(dpy);
+    masks.listen(root, root, PropertyChangeMask | SubstructureNotifyMask | StructureNotifyMask);
     tracker_.start();
     source_ = chooseWindowSource(*this, tracker_);
     source_->setOwnWindows([this](NativeId id) { return id <= 0xFFFFFFFFu && isOurs(Window(id)); });
@@ -210,7 +211,9 @@ void X11Backend::routeEvents() {
     // manager has framed it, and would ask twice).
     on(MapNotify, {&X11Backend::dialogEvent, &X11Backend::trackerEvent, &X11Backend::taskEntryEvent});
     on(ReparentNotify, {&X11Backend::dialogEvent, &X11Backend::trackerEvent});
-    on(DestroyNotify, {&X11Backend::dialogEvent, &X11Backend::trackerEvent});
+    // maskEvent first: what was selected on a destroyed window is let go
+    // before the others give back their shares of it.
+    on(DestroyNotify, {&X11Backend::maskEvent, &X11Backend::dialogEvent, &X11Backend::trackerEvent});
     on(PropertyNotify, {&X11Backend::dialogEvent, &X11Backend::trackerEvent});
     on(UnmapNotify, {&X11Backend::trackerEvent});
     on(CreateNotify, {&X11Backend::trackerEvent});
@@ -236,6 +239,11 @@ void X11Backend::translate(XEvent& ev) {
 
 void X11Backend::countEcho(XEvent& ev) {
     if (isOurs(ev.xconfigure.window)) ++echoes;
+}
+
+void X11Backend::maskEvent(XEvent& ev) {
+    const XDestroyWindowEvent& d = ev.xdestroywindow;
+    if (d.event == d.window) masks.gone(d.window);
 }
 
 void X11Backend::screenEvent(XEvent& ev) {

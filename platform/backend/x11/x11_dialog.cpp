@@ -113,7 +113,7 @@ void X11Backend::dialogEvent(XEvent& ev) {
         OurWindow* w = dialogOf(r.window);
         if (!w || r.event != r.window) return;
         if (w->frame) {
-            deselectEvents(w->frame, StructureNotifyMask);
+            masks.release(w->frame, w->xid);
             dialogFrames_.erase(w->frame);
         }
         w->frame = 0;
@@ -132,7 +132,7 @@ void X11Backend::dialogEvent(XEvent& ev) {
             at = parent;
         }
         if (w->frame) {
-            selectEvents(w->frame, StructureNotifyMask);
+            masks.listen(w->frame, w->xid, StructureNotifyMask);
             dialogFrames_[w->frame] = w->id;
         }
         reportDialog(*w);
@@ -148,7 +148,6 @@ void X11Backend::dialogEvent(XEvent& ev) {
     case DestroyNotify:
         if (auto f = dialogFrames_.find(ev.xdestroywindow.window); f != dialogFrames_.end()) {
             if (OurWindow* w = ours(f->second)) w->frame = 0;
-            windowGone(f->first);
             dialogFrames_.erase(f);
         }
         return;

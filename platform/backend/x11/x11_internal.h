@@ -109,6 +109,46 @@ struct Tracked {
 
 class X11Backend;
 
+// What this client selects on every window, owned here alone.
+//
+// Our own windows are given their events when they are made, from the masks
+// below, and keep them. Other clients' windows and the root may be listened
+// to by several parts of the backend at once, each for its own reason (the
+// tracker follows a client and, for it, the frame round it; a dialog
+// follows the frame the window manager put round it): each share is taken
+// and given back by its holder, named by a window, and the server is sent
+// the union of the shares on a window. Every share includes
+// StructureNotifyMask, so a listened-to window's own DestroyNotify comes,
+// and with it everything held on it is let go without asking the server.
+class EventMasks {
+  public:
+    // Plain windows and pictures: painted by us, clicked, crossed.
+    static constexpr long kPlain = ExposureMask | ButtonPressMask | ButtonReleaseMask |
+                                   PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+    static constexpr long kPicture = kPlain;
+    // Dialog frames also take keys and the focus, and are moved, reparented
+    // and given frame extents by the window manager.
+    static constexpr long kDialog =
+        kPlain | KeyPressMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+    // The task entry: its mapping (the window manager showing it) and its
+    // properties.
+    static constexpr long kTaskEntry = StructureNotifyMask | PropertyChangeMask;
+
+    void attach(Display* dpy) { dpy_ = dpy; }
+    // Adds `holder`'s share on `w` (added to what it held before).
+    void listen(Window w, Window holder, long mask);
+    // Gives back all of `holder`'s share on `w`.
+    void release(Window w, Window holder);
+    // `w` was destroyed: nothing is selected on it any more.
+    void gone(Window w);
+    long selected(Window w) const;
+
+  private:
+    void send(Window w);
+    Display* dpy_ = nullptr;
+    std::map<Window, std::map<Window, long>> shares_; // window -> holder -> mask
+};
+
 // Follows the active window, other applications' windows and the stacking.
 class Tracker {
   public:
@@ -209,12 +249,8 @@ class X11Backend : public Backend {
     RECTL toDesktop(int x, int y, int cx, int cy) const {
         return RECTL{x, screenCy - (y + cy), x + cx, screenCy - y};
     }
-    // Adds events to what this client selects on a window of another
-    // client, or takes them away again, never touching the rest: the
-    // backend and the tracker may both listen to one window.
-    void selectEvents(Window w, long mask);
-    void deselectEvents(Window w, long mask);
-    void windowGone(Window w); // destroyed: nothing is selected on it any more
+    // Every window's selected events.
+    EventMasks masks;
     // Sends what presents have left waiting: one image per picture.
     void flushPictures();
     bool onXWayland() const { return xwayland_; }
@@ -236,6 +272,7 @@ class X11Backend : public Backend {
     void translate(XEvent& ev);
     // The owners, one for each concern.
     void countEcho(XEvent& ev);
+    void maskEvent(XEvent& ev);
     void screenEvent(XEvent& ev);
     void trackerEvent(XEvent& ev);
     void exposeEvent(XEvent& ev);
@@ -300,7 +337,6 @@ class X11Backend : public Backend {
     std::map<NativeId, PictureWindow> pictures_; // by the native id of the window they are pieces of
     std::unordered_map<Window, NativeId> byXid_;   // our X windows: the window or picture they show
     NativeId nextPieceId_ = NativeId(1) << 32; // above any X resource id
-    std::map<Window, long> selected_;     // what we select on other clients' windows
     std::map<Window, NativeId> dialogFrames_; // window manager frames round our dialogs
     std::unordered_map<Window, Window> taskOwner_;// task-list window -> the window it stands for
     std::map<Window, Window> taskOf_;     // owner -> its task-list window

@@ -201,13 +201,15 @@ Tracked* Tracker::track(Window client) {
         if (tracked_.size() >= kMaxTracked) forgetOldest();
         Tracked t;
         t.client = client;
-        be_.selectEvents(client, kClientEvents);
+        be_.masks.listen(client, client, kClientEvents);
         t.frame = rootChildOf(client);
         if (!t.frame) { // gone already
-            be_.windowGone(client);
+            be_.masks.gone(client);
             return nullptr;
         }
-        if (t.frame != client) be_.selectEvents(t.frame, StructureNotifyMask);
+        // The frame is listened to for each client it holds: a window
+        // manager may frame a group in one.
+        if (t.frame != client) be_.masks.listen(t.frame, client, StructureNotifyMask);
         it = tracked_.emplace(client, t).first;
     }
     it->second.lastUse = ++useCounter_;
@@ -222,20 +224,15 @@ void Tracker::forget(Window client, std::deque<BackendEvent>* gone) {
     Window frame = it->second.frame;
     tracked_.erase(it);
     if (gone) {
-        be_.windowGone(client);
+        be_.masks.gone(client);
         BackendEvent be;
         be.type = BackendEvent::Type::ForeignGone;
         be.window = client;
         gone->push_back(be);
     } else {
-        be_.deselectEvents(client, kClientEvents);
+        be_.masks.release(client, client);
     }
-    // Another tracked client may share the frame (a window manager that
-    // frames a group): keep listening to it then.
-    if (frame && frame != client &&
-        std::none_of(tracked_.begin(), tracked_.end(),
-                     [&](const auto& e) { return e.second.frame == frame; }))
-        be_.deselectEvents(frame, StructureNotifyMask);
+    if (frame && frame != client) be_.masks.release(frame, client);
 }
 
 void Tracker::forgetOldest() {
@@ -340,7 +337,7 @@ bool Tracker::info(Window client, ForeignInfo& out) {
     if (t->gone) {
         // Gone before its notice came: forgotten now, and no longer taken for
         // the active window until the window manager names another.
-        be_.windowGone(client);
+        be_.masks.gone(client);
         forget(client, nullptr);
         if (client == active_) active_ = 0;
         return false;
@@ -481,16 +478,16 @@ void Tracker::onReparent(const XReparentEvent& r) {
     }
     if (auto it = tracked_.find(r.window); it != tracked_.end()) {
         // Re-managed (for instance by a restarted window manager): find its new frame.
+        if (it->second.frame != r.window) be_.masks.release(it->second.frame, r.window);
         it->second.frame = rootChildOf(r.window);
         if (it->second.frame && it->second.frame != r.window)
-            be_.selectEvents(it->second.frame, StructureNotifyMask);
+            be_.masks.listen(it->second.frame, r.window, StructureNotifyMask);
         it->second.geometryDirty = it->second.stateDirty = true;
     }
 }
 
 void Tracker::onDestroy(const XDestroyWindowEvent& d, std::deque<BackendEvent>& out) {
     if (d.event == be_.root) removeTop(d.window);
-    if (d.event == d.window) be_.windowGone(d.window);
     forget(d.window, &out);
     if (d.window == active_) activeDirty_ = true;
     focus_ = 0; // an id X may hand out again

@@ -11,11 +11,6 @@
 
 namespace pm::x11 {
 
-namespace {
-constexpr long kOurEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | EnterWindowMask | LeaveWindowMask;
-}
-
 OurWindow* X11Backend::ours(NativeId id) {
     auto it = ours_.find(id);
     return it == ours_.end() ? nullptr : &it->second;
@@ -34,14 +29,12 @@ NativeId X11Backend::createWindow(NativeKind kind, const std::string& title, Nat
     }
     XSetWindowAttributes a{};
     unsigned long mask = CWEventMask | CWBackPixmap | CWBitGravity;
-    a.event_mask = kOurEvents;
+    a.event_mask = kind == NativeKind::Plain ? EventMasks::kPlain : EventMasks::kDialog;
     a.background_pixmap = None; // we paint every pixel ourselves
     a.bit_gravity = NorthWestGravity;
     if (kind == NativeKind::Plain) {
         a.override_redirect = True; // the window manager neither frames nor focuses it
         mask |= CWOverrideRedirect;
-    } else {
-        a.event_mask |= KeyPressMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
     }
     Window xid = XCreateWindow(dpy, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
                                CopyFromParent, mask, &a);
@@ -79,7 +72,7 @@ void X11Backend::destroyWindow(NativeId id) {
         byXid_.erase(w.xid);
     }
     if (w.frame) {
-        deselectEvents(w.frame, StructureNotifyMask);
+        masks.release(w.frame, w.xid);
         dialogFrames_.erase(w.frame);
     }
     if (w.picture) {
@@ -345,21 +338,28 @@ void X11Backend::expose(Window xid, int x, int y, int cx, int cy) {
     queue_.push_back(be);
 }
 
-void X11Backend::selectEvents(Window w, long mask) {
-    long& now = selected_[w];
-    if ((now | mask) == now) return;
-    now |= mask;
-    XSelectInput(dpy, w, now);
+void EventMasks::listen(Window w, Window holder, long mask) {
+    long before = selected(w);
+    shares_[w][holder] |= mask;
+    if (selected(w) != before) send(w);
 }
 
-void X11Backend::deselectEvents(Window w, long mask) {
-    auto it = selected_.find(w);
-    if (it == selected_.end()) return;
-    it->second &= ~mask;
-    XSelectInput(dpy, w, it->second);
-    if (!it->second) selected_.erase(it);
+void EventMasks::release(Window w, Window holder) {
+    auto it = shares_.find(w);
+    if (it == shares_.end() || !it->second.erase(holder)) return;
+    send(w);
+    if (it->second.empty()) shares_.erase(it);
 }
 
-void X11Backend::windowGone(Window w) { selected_.erase(w); }
+void EventMasks::gone(Window w) { shares_.erase(w); }
+
+long EventMasks::selected(Window w) const {
+    long mask = 0;
+    if (auto it = shares_.find(w); it != shares_.end())
+        for (const auto& [holder, m] : it->second) mask |= m;
+    return mask;
+}
+
+void EventMasks::send(Window w) { XSelectInput(dpy_, w, selected(w)); }
 
 } // namespace pm::x11
