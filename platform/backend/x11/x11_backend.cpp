@@ -81,6 +81,26 @@ bool readCardinals(Display* dpy, Window w, Atom prop, Atom type, std::vector<lon
     return ok;
 }
 
+bool parentOf(Display* dpy, Window w, Window& parent, unsigned long& trips) {
+    Window r, *kids = nullptr;
+    unsigned n = 0;
+    parent = 0;
+    ++trips;
+    if (!XQueryTree(dpy, w, &r, &parent, &kids, &n)) return false;
+    if (kids) XFree(kids);
+    return true;
+}
+
+Window topLevelAncestor(Display* dpy, Window root, Window w, unsigned long& trips) {
+    for (int depth = 0; depth < 16 && w; ++depth) {
+        Window parent;
+        if (!parentOf(dpy, w, parent, trips)) return 0;
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+    return 0;
+}
+
 X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
     screen = DefaultScreen(dpy);
     root = RootWindow(dpy, screen);

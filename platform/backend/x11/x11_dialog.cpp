@@ -116,21 +116,9 @@ void X11Backend::dialogEvent(XEvent& ev) {
             masks.release(w->frame, w->xid);
             dialogFrames_.erase(w->frame);
         }
-        w->frame = 0;
-        // The frame that moves is the window manager's outermost one.
-        Window at = r.parent;
-        for (int depth = 0; depth < 16 && at && at != root; ++depth) {
-            Window rt, parent = 0, *kids = nullptr;
-            unsigned n = 0;
-            ++roundTrips;
-            if (!XQueryTree(dpy, at, &rt, &parent, &kids, &n)) break;
-            if (kids) XFree(kids);
-            if (parent == root) {
-                w->frame = at;
-                break;
-            }
-            at = parent;
-        }
+        // The frame that moves is the window manager's outermost one; back
+        // on the root, the dialog has none.
+        w->frame = r.parent == root ? 0 : topLevelAncestor(dpy, root, r.parent, roundTrips);
         if (w->frame) {
             masks.listen(w->frame, w->xid, StructureNotifyMask);
             dialogFrames_[w->frame] = w->id;

@@ -371,6 +371,15 @@ std::unique_ptr<WindowSource> chooseWindowSource(X11Backend& be, Tracker& tracke
 // Whether the server is a Wayland compositor's XWayland (x11_sources.cpp).
 bool isXWayland(Display* dpy);
 
+// The parent of `w`; false when `w` is gone. One round trip, counted in
+// `trips`.
+bool parentOf(Display* dpy, Window w, Window& parent, unsigned long& trips);
+// The walk up to the root: the ancestor of `w` that is a child of the root
+// (a window manager's outermost frame round a client, or `w` itself when it
+// has none), or the root for the root. 0 when a window on the way is gone,
+// or the walk is deeper than any manager nests frames.
+Window topLevelAncestor(Display* dpy, Window root, Window w, unsigned long& trips);
+
 // Interns every atom the backend uses, in one round trip.
 void internAtoms(Display* dpy, Atoms& a);
 // _NET_WM_PID and WM_CLIENT_MACHINE: which process on which machine a window is.

@@ -131,19 +131,7 @@ TopLevel* Tracker::topLevel(Window w) {
     return it == topIndex_.end() ? nullptr : &*it->second;
 }
 
-Window Tracker::rootChildOf(Window w) {
-    // Walk up to the window whose parent is the root: the window manager's frame.
-    for (int depth = 0; depth < 16 && w; ++depth) {
-        Window r, parent, *children = nullptr;
-        unsigned n;
-        ++be_.roundTrips;
-        if (!XQueryTree(be_.dpy, w, &r, &parent, &children, &n)) return 0;
-        if (children) XFree(children);
-        if (parent == be_.root || parent == 0) return w;
-        w = parent;
-    }
-    return 0;
-}
+Window Tracker::rootChildOf(Window w) { return topLevelAncestor(be_.dpy, be_.root, w, be_.roundTrips); }
 
 // The application's window that holds `focus`, inside the top-level window
 // `top`: the nearest with WM_STATE, as a window manager marks the windows it
@@ -155,11 +143,8 @@ Window Tracker::clientWithin(Window focus, Window top) {
         std::vector<long> state;
         ++be_.roundTrips;
         if (readCardinals(be_.dpy, w, be_.atoms.wmState, be_.atoms.wmState, state)) return w;
-        Window r, parent = 0, *children = nullptr;
-        unsigned n;
-        ++be_.roundTrips;
-        if (!XQueryTree(be_.dpy, w, &r, &parent, &children, &n)) return top;
-        if (children) XFree(children);
+        Window parent;
+        if (!parentOf(be_.dpy, w, parent, be_.roundTrips)) return top;
         w = parent;
     }
     return top;
