@@ -119,7 +119,7 @@ X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
     masks.listen(root, root, PropertyChangeMask | SubstructureNotifyMask | StructureNotifyMask);
     tracker_.start();
     source_ = chooseWindowSource(*this, tracker_);
-    source_->setOwnWindows([this](NativeId id) { return id <= 0xFFFFFFFFu && isOurs(Window(id)); });
+    source_->setOwnWindows([this](NativeId id) { return id.isXWindow() && isOurs(id.xWindow()); });
     current = this;
 }
 
@@ -201,12 +201,12 @@ NativeId X11Backend::nativeOf(Window w) const {
 
 NativeId X11Backend::activeWindow() {
     NativeId active = source_->activeWindow();
-    return active <= 0xFFFFFFFFu ? nativeOf(Window(active)) : active;
+    return active.isXWindow() ? nativeOf(active.xWindow()) : active;
 }
 
 bool X11Backend::foreignInfo(NativeId id, ForeignInfo& info) {
     // Ours (a piece of a picture has no X window of its own).
-    if (id == 0 || ours_.count(id) || (id <= 0xFFFFFFFFu && isOurs(Window(id)))) return false;
+    if (id == 0 || ours_.count(id) || (id.isXWindow() && isOurs(id.xWindow()))) return false;
     return source_->foreignInfo(id, info);
 }
 

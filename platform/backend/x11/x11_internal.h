@@ -336,7 +336,7 @@ class X11Backend : public Backend {
     std::unordered_map<NativeId, OurWindow> ours_;
     std::map<NativeId, PictureWindow> pictures_; // by the native id of the window they are pieces of
     std::unordered_map<Window, NativeId> byXid_;   // our X windows: the window or picture they show
-    NativeId nextPieceId_ = NativeId(1) << 32; // above any X resource id
+    NativeId nextPieceId_ = NativeId::kFirstPiece;
     std::map<Window, NativeId> dialogFrames_; // window manager frames round our dialogs
     std::unordered_map<Window, Window> taskOwner_;// task-list window -> the window it stands for
     std::map<Window, Window> taskOf_;     // owner -> its task-list window

@@ -22,7 +22,7 @@ class TrackerSource : public WindowSource {
     const char* name() const override { return "x11"; }
     NativeId activeWindow() override { return t_.activeClient(); }
     bool foreignInfo(NativeId id, ForeignInfo& info) override {
-        return id <= 0xFFFFFFFFu && t_.info(Window(id), info);
+        return id.isXWindow() && t_.info(id.xWindow(), info);
     }
 
   private:
