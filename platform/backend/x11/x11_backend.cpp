@@ -8,12 +8,14 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <initializer_list>
 #include <iterator>
 #include <cstdio>
@@ -33,7 +35,26 @@ X11Backend* current = nullptr;
 // terminal): answered like Close in the task list, so a save in progress
 // finishes and the program shuts down in its usual order.
 volatile sig_atomic_t endRequested = 0;
-void onEndSignal(int) { endRequested = 1; }
+// The flag alone would leave a signal that comes between wait()'s look at
+// it and its poll to wait out the poll's timeout (a minute or more when
+// nothing is due). So the handler also writes a byte into a pipe that
+// every wait polls: the wait ends at once, whenever the signal came.
+int wakeRead = -1, wakeWrite = -1;
+void onEndSignal(int) {
+    endRequested = 1;
+    if (wakeWrite >= 0) {
+        int saved = errno;
+        char byte = 1;
+        ssize_t n = write(wakeWrite, &byte, 1); // a full pipe is awake already
+        (void)n;
+        errno = saved;
+    }
+}
+void drainWake() {
+    char bytes[64];
+    while (wakeRead >= 0 && read(wakeRead, bytes, sizeof bytes) > 0) {
+    }
+}
 
 } // namespace
 
@@ -179,9 +200,12 @@ bool X11Backend::wait(int64_t deadline) {
         int64_t left = deadline - now();
         timeout = left <= 0 ? 0 : left > 1000000 ? 1000000 : int(left);
     }
-    // The window source's sockets are waited on together with the display.
+    // The window source's sockets are waited on together with the display
+    // and the signals' pipe (last, so that the source's stay where it put
+    // them).
     std::vector<pollfd> fds{{ConnectionNumber(dpy), POLLIN, 0}};
     source_->watch(fds);
+    if (wakeRead >= 0) fds.push_back({wakeRead, POLLIN, 0});
     for (int64_t due : {source_->deadline(), taskCheckAt_}) {
         if (due < 0) continue;
         int64_t left = std::max<int64_t>(0, due - now());
@@ -190,6 +214,10 @@ bool X11Backend::wait(int64_t deadline) {
     int r = poll(fds.data(), fds.size(), timeout);
     // A hang-up shows as readable; the next read finds the end and ends us.
     if (r > 0 && fds[0].revents) XPending(dpy);
+    if (wakeRead >= 0) {
+        if (fds.back().revents) drainWake(); // the flag says what it was
+        fds.pop_back();
+    }
     source_->dispatch(fds, now(), queue_);
     return true;
 }
@@ -380,6 +408,10 @@ std::shared_ptr<Backend> createX11Backend() {
     if (!dpy) return nullptr;
     XSetErrorHandler(x11::onXError);
     XSetIOErrorHandler(x11::onXIOError);
+    if (x11::wakeRead < 0) {
+        int fds[2];
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) x11::wakeRead = fds[0], x11::wakeWrite = fds[1];
+    }
     struct sigaction sa {};
     sa.sa_handler = x11::onEndSignal;
     sigemptyset(&sa.sa_mask);
