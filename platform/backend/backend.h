@@ -9,6 +9,7 @@
 #include "common/surface.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,34 @@
 namespace pm {
 
 // A backend's name for a window, ours or another application's. 0 is none.
-using NativeId = uint64_t;
+// One integer keeps three kinds apart, so that an id of one kind is never
+// taken for another: an X window keeps its X id (below 2^32); a piece of a
+// picture, which has no native window of its own, is numbered from 2^32; a
+// window that a compositor names itself (a Wayland window source's) has
+// bit 62 set. Ask which kind with the predicates, not with the bits.
+class NativeId {
+  public:
+    static constexpr uint64_t kFirstPiece = uint64_t(1) << 32;
+    static constexpr uint64_t kSourceBit = uint64_t(1) << 62;
+
+    constexpr NativeId(uint64_t v = 0) : v_(v) {}
+    constexpr operator uint64_t() const { return v_; }
+
+    constexpr bool isXWindow() const { return v_ != 0 && v_ < kFirstPiece; }
+    constexpr bool isPiece() const { return v_ >= kFirstPiece && !(v_ & kSourceBit); }
+    constexpr bool isSourceWindow() const { return (v_ & kSourceBit) != 0; }
+    // The X window named, for an id that isXWindow().
+    constexpr unsigned long xWindow() const { return static_cast<unsigned long>(v_); }
+
+    NativeId& operator++() {
+        ++v_;
+        return *this;
+    }
+    NativeId operator++(int) { return NativeId(v_++); }
+
+  private:
+    uint64_t v_;
+};
 
 enum class NativeKind {
     Plain,       // undecorated, unmanaged (override-redirect on X11)
@@ -170,3 +198,7 @@ class Backend {
 };
 
 } // namespace pm
+
+template <> struct std::hash<pm::NativeId> {
+    size_t operator()(pm::NativeId id) const noexcept { return std::hash<uint64_t>()(id); }
+};

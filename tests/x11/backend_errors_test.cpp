@@ -1,36 +1,56 @@
-// The X error policy: errors on other applications' windows that vanished are
-// expected; every other is counted and said once for each kind.
+// The X error policy: errors of the requests that ask about other
+// applications' windows, on such a window that vanished, are expected; every
+// other is counted and said once for each kind.
 #include "backend_fixture.h"
 
 #include "backend/x11/x11_internal.h"
+
+#include <X11/Xatom.h>
+#include <vector>
 
 using namespace backendtest;
 
 namespace {
 
+// Errors as the server sends them: an error about a resource names it, so
+// whether it is ours is known; each case is one the backend may meet.
 TEST(XErrorPolicy, OnlyVanishingForeignWindowsAreExpected) {
     struct Case {
+        unsigned char request;
         unsigned char code;
-        bool onOurWindow;
+        bool namesOurs;
         bool expected;
     } cases[] = {
-        {BadWindow, false, true},  {BadDrawable, false, true}, {BadMatch, false, true},
-        {BadWindow, true, false},  {BadMatch, true, false},    {BadValue, false, false},
-        {BadAtom, false, false},   {BadAlloc, false, false},   {BadAccess, false, false},
-        {BadLength, false, false},
+        {pm::x11::kXGetWindowAttributes, BadWindow, false, true}, // a tracked window gone
+        {pm::x11::kXGetGeometry, BadDrawable, false, true},       // a dialog's frame gone
+        {pm::x11::kXQueryTree, BadWindow, false, true},
+        {pm::x11::kXGetProperty, BadWindow, false, true},
+        {pm::x11::kXChangeWindowAttributes, BadWindow, false, true}, // listening to one
+        {pm::x11::kXGetWindowAttributes, BadWindow, true, false},    // our task entry
+        {pm::x11::kXChangeWindowAttributes, BadWindow, true, false}, // our cursor on our window
+        {pm::x11::kXChangeProperty, BadWindow, false, false},        // only ever on ours
+        {pm::x11::kXDestroyWindow, BadWindow, false, false},
+        {pm::x11::kXGetGeometry, BadWindow, false, false}, // not what the server says of a vanished window
+        {pm::x11::kXGetProperty, BadAtom, false, false},   // our atoms
+        {pm::x11::kXGetProperty, BadValue, false, false},
+        {pm::x11::kXChangeWindowAttributes, BadAccess, false, false},
+        {pm::x11::kXCreateWindow, BadAlloc, false, false},
+        {pm::x11::kXChangeProperty, BadLength, false, false},
     };
     for (const Case& c : cases) {
         XErrorEvent e{};
+        e.request_code = c.request;
         e.error_code = c.code;
-        EXPECT_EQ(pm::x11::expectedXError(e, c.onOurWindow), c.expected)
-            << "error " << int(c.code) << (c.onOurWindow ? " on our window" : " on another's");
+        EXPECT_EQ(pm::x11::expectedXError(e, c.namesOurs), c.expected)
+            << "request " << int(c.request) << ", error " << int(c.code)
+            << (c.namesOurs ? " on our window" : " on another's");
     }
 }
 
 TEST_F(X11Backend, AnErrorOfOurOwnIsCountedAndSaidOncePerKind) {
     XErrorEvent e{};
     e.type = 0;
-    e.display = desk->dpy;
+    e.display = pm::x11::currentBackend()->dpy;
     e.resourceid = 0x1234567;
     e.error_code = BadValue;
     e.request_code = 2; // ChangeWindowAttributes
@@ -46,6 +66,215 @@ TEST_F(X11Backend, AnErrorOfOurOwnIsCountedAndSaidOncePerKind) {
     EXPECT_NE(said.find("request 2.0 on 0x1234567"), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
     errorsBefore += 2; // made here on purpose
+}
+
+} // namespace
+
+namespace {
+
+// Requests sent on the backend's own connection, so that the errors are the
+// server's, filled in as the server fills them, and reach the policy as
+// they would from the backend's own requests.
+class XErrorsFromTheServer : public X11Backend {
+  protected:
+    void SetUp() override {
+        X11Backend::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        be = pm::x11::currentBackend();
+        ASSERT_NE(be, nullptr);
+    }
+    void TearDown() override {
+        if (be) {
+            for (pm::NativeId id : made) be->destroyWindow(id);
+            XSync(be->dpy, False);
+        }
+        X11Backend::TearDown();
+    }
+    // A plain window of the backend's, shown as the core would show it.
+    Window ownWindow(LONG x, LONG y, LONG cx, LONG cy) {
+        pm::NativeId id = be->createWindow(pm::NativeKind::Plain, "", 0);
+        made.push_back(id);
+        pm::WindowConfig c;
+        c.id = id;
+        c.rect = RECTL{x, y, x + cx, y + cy};
+        c.visible = true;
+        be->applyBatch({c});
+        XSync(be->dpy, False);
+        return Window(id);
+    }
+    // A window of another client that is gone again: what the backend may
+    // still ask about when its notice has not yet been read.
+    Window vanishedForeignWindow() {
+        Display* other = XOpenDisplay(desk->display.c_str());
+        if (!other) return 0;
+        Window w = XCreateSimpleWindow(other, DefaultRootWindow(other), 10, 10, 50, 50, 0, 0, 0);
+        XSync(other, False);
+        XDestroyWindow(other, w);
+        XSync(other, False);
+        XCloseDisplay(other);
+        return w;
+    }
+    struct Outcome {
+        unsigned long counted, dropped;
+    };
+    // What the errors of `request`, sent on the backend's connection, came to.
+    template <class F> Outcome errorsOf(F request) {
+        unsigned long counted = pm::x11::unexpectedErrors(), dropped = pm::x11::droppedErrors();
+        request(be->dpy);
+        XSync(be->dpy, False);
+        return {pm::x11::unexpectedErrors() - counted, pm::x11::droppedErrors() - dropped};
+    }
+    pm::x11::X11Backend* be = nullptr;
+    std::vector<pm::NativeId> made;
+};
+
+// A BadMatch names no resource: the server leaves in it whatever id it last
+// noted (the sibling, or the first id of our connection), not our window. The requests below are of kinds the backend sends only on its
+// own windows, so each is a fault of ours and counted.
+TEST_F(XErrorsFromTheServer, ABadMatchOnOurWindowIsCounted) {
+    Window mine = ownWindow(300, 300, 40, 30);
+    ASSERT_NE(mine, 0u);
+    struct Case {
+        const char* what;
+        void (*send)(Display*, Window mine);
+    } cases[] = {
+        {"ConfigureWindow below a window that is not its sibling",
+         [](Display* d, Window w) {
+             XWindowChanges wc{};
+             wc.sibling = termA; // inside the window manager's frame, not a child of the root
+             wc.stack_mode = kXStackBelow;
+             XConfigureWindow(d, w, CWSibling | CWStackMode, &wc);
+         }},
+        {"PutImage of another depth than the window's",
+         [](Display* d, Window w) {
+             static char pixels[16 * 4] = {};
+             XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), 8, ZPixmap, 0, pixels,
+                                          4, 4, 8, 0);
+             GC gc = XCreateGC(d, w, 0, nullptr);
+             XPutImage(d, w, gc, image, 0, 0, 0, 0, 4, 4);
+             XFreeGC(d, gc);
+             image->data = nullptr; // static
+             XDestroyImage(image);
+         }},
+    };
+    for (const Case& c : cases) {
+        Outcome o = errorsOf([&](Display* d) { c.send(d, mine); });
+        EXPECT_EQ(o.counted, 1u) << c.what << " (dropped: " << o.dropped << ")";
+        errorsBefore += o.counted; // made here on purpose
+    }
+}
+
+// Another client's window can vanish between our learning of it and our
+// asking about it; the server then answers the requests the backend sends
+// about such windows with an error naming the window, which is dropped.
+TEST_F(XErrorsFromTheServer, ErrorsOnAVanishedForeignWindowAreDropped) {
+    Window gone = vanishedForeignWindow();
+    ASSERT_NE(gone, 0u);
+    struct Case {
+        const char* what;
+        void (*send)(Display*, Window gone);
+    } cases[] = {
+        {"ChangeWindowAttributes (events selected)",
+         [](Display* d, Window w) { XSelectInput(d, w, StructureNotifyMask | PropertyChangeMask); }},
+        {"GetWindowAttributes",
+         [](Display* d, Window w) {
+             XWindowAttributes a;
+             XGetWindowAttributes(d, w, &a);
+         }},
+        {"GetGeometry",
+         [](Display* d, Window w) {
+             Window r;
+             int x, y;
+             unsigned cx, cy, border, depth;
+             XGetGeometry(d, w, &r, &x, &y, &cx, &cy, &border, &depth);
+         }},
+        {"QueryTree",
+         [](Display* d, Window w) {
+             Window r, parent, *kids = nullptr;
+             unsigned n = 0;
+             if (XQueryTree(d, w, &r, &parent, &kids, &n) && kids) XFree(kids);
+         }},
+        {"GetProperty",
+         [](Display* d, Window w) {
+             std::vector<long> v;
+             pm::x11::readCardinals(d, w, XA_WM_NAME, XA_CARDINAL, v);
+         }},
+        {"TranslateCoordinates",
+         [](Display* d, Window w) {
+             int x, y;
+             Window child;
+             XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+         }},
+        {"SendEvent (a selection refused to a requestor that is gone)",
+         [](Display* d, Window w) {
+             XEvent ev{};
+             ev.xselection.type = SelectionNotify;
+             ev.xselection.requestor = w;
+             XSendEvent(d, w, False, NoEventMask, &ev);
+         }},
+    };
+    for (const Case& c : cases) {
+        Outcome o = errorsOf([&](Display* d) { c.send(d, gone); });
+        EXPECT_EQ(o.dropped, 1u) << c.what << ": the server sent no error, or it was counted";
+        EXPECT_EQ(o.counted, 0u) << c.what;
+    }
+    // And as the backend meets it: asked about a window whose notice of its
+    // end has not been read yet.
+    pm::ForeignInfo info;
+    Outcome o = errorsOf([&](Display*) { EXPECT_FALSE(be->foreignInfo(gone, info)); });
+    EXPECT_GE(o.dropped, 1u);
+    EXPECT_EQ(o.counted, 0u);
+}
+
+// Ours restacked right under another client's window that has just gone:
+// the restack fails (BadWindow, dropped), and the move sent with it is made
+// all the same.
+TEST_F(XErrorsFromTheServer, ARestackUnderAWindowThatWentFailsAloneAndIsDropped) {
+    Window mine = ownWindow(300, 300, 40, 30);
+    Display* other = XOpenDisplay(desk->display.c_str());
+    ASSERT_TRUE(mine && other);
+    XSetWindowAttributes a{};
+    a.override_redirect = True; // a root child of its own, framed by nobody
+    Window theirs = XCreateWindow(other, DefaultRootWindow(other), 200, 200, 80, 80, 0, CopyFromParent,
+                                  InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+    XMapWindow(other, theirs);
+    XSync(other, False);
+    pm::ForeignInfo info;
+    ASSERT_TRUE(be->foreignInfo(theirs, info)); // known, as a window the character sits under is
+    XDestroyWindow(other, theirs);
+    XSync(other, False);
+    XCloseDisplay(other);
+
+    pm::WindowConfig c;
+    c.id = made.back();
+    c.rect = RECTL{320, 310, 360, 340};
+    c.visible = true;
+    c.stack = pm::Stack::Below;
+    c.sibling = theirs;
+    Outcome o = errorsOf([&](Display*) { be->applyBatch({c}); });
+    EXPECT_EQ(o.counted, 0u);
+    EXPECT_EQ(o.dropped, 1u) << "the server sent no error";
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(be->dpy, mine, DefaultRootWindow(be->dpy), 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, 320) << "the move failed with the restack";
+}
+
+// The tests' own clients share the process, and so the error handler, with
+// the backend: their errors are not the backend's to count.
+TEST_F(XErrorsFromTheServer, AnotherConnectionsErrorsAreNotCounted) {
+    Display* other = XOpenDisplay(desk->display.c_str());
+    ASSERT_NE(other, nullptr);
+    Window w = XCreateSimpleWindow(other, DefaultRootWindow(other), 10, 10, 50, 50, 0, 0, 0);
+    XWindowChanges wc{};
+    wc.sibling = termA;
+    wc.stack_mode = kXStackBelow;
+    unsigned long counted = pm::x11::unexpectedErrors(), dropped = pm::x11::droppedErrors();
+    XConfigureWindow(other, w, CWSibling | CWStackMode, &wc);
+    XSync(other, False);
+    EXPECT_EQ(pm::x11::unexpectedErrors(), counted);
+    EXPECT_EQ(pm::x11::droppedErrors(), dropped);
+    XCloseDisplay(other);
 }
 
 } // namespace

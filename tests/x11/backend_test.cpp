@@ -3,12 +3,20 @@
 // windows on the screen, the task-list entry, and what an idle query costs.
 #include "backend_fixture.h"
 
+#include "backend/x11/x11_internal.h"
+
 #include <pm/resdata.h>
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <sched.h>
+#include <unistd.h>
 
 using namespace backendtest;
 
@@ -273,6 +281,39 @@ TEST_F(X11Backend, TermSignalEndsTheLoopThroughTheTaskEntry) {
         WinDispatchMsg(hab, &q);
     }
     EXPECT_EQ(q.msg, ULONG(WM_QUIT));
+}
+
+// A TERM taken while the loop already waits ends the wait at once, not at
+// its deadline. The signal is raised on another thread, so that it cannot
+// interrupt the waiting thread's poll itself (any thread of a process may
+// take a signal), once that thread is seen to sit in the poll.
+TEST_F(X11Backend, ATermThatComesWhileWaitingEndsTheWaitAtOnce) {
+    pm::x11::X11Backend* be = pm::x11::currentBackend();
+    ASSERT_NE(be, nullptr);
+    std::string syscallOf = "/proc/self/task/" + std::to_string(gettid()) + "/syscall";
+    if (!std::ifstream(syscallOf)) GTEST_SKIP() << "no " << syscallOf;
+    pm::BackendEvent ev;
+    XSync(be->dpy, False);
+    while (be->pollEvent(ev)) {
+    }
+    std::thread signaller([&] {
+        for (;;) { // until the waiting thread is in poll (7) or ppoll (271)
+            long number = -1;
+            std::ifstream(syscallOf) >> number;
+            if (number == 7 || number == 271) break;
+            sched_yield();
+        }
+        raise(SIGTERM);
+    });
+    int64_t start = be->now();
+    be->wait(start + 30000);
+    int64_t waited = be->now() - start;
+    signaller.join();
+    EXPECT_LT(waited, 15000) << "the wait ran to its deadline";
+    bool ended = false;
+    while (be->pollEvent(ev))
+        ended = ended || ev.type == pm::BackendEvent::Type::Quit || ev.type == pm::BackendEvent::Type::CloseRequest;
+    EXPECT_TRUE(ended) << "the signal was lost";
 }
 
 ULONG lastButton = 0;

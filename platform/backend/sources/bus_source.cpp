@@ -91,7 +91,7 @@ void BusSource::report(std::string_view reportText) {
         WindowFacts w;
         w.key = text(j, "id");
         unsigned long long x11 = id(j, "x11");
-        w.x11 = x11 <= 0xFFFFFFFFull ? (unsigned long)x11 : 0;
+        w.x11 = NativeId(x11).isXWindow() ? (unsigned long)x11 : 0;
         w.frame = LogicalRect{number(j, "x"), number(j, "y"), number(j, "width"), number(j, "height")};
         w.minimized = flag(j, "minimized");
         w.shown = flag(j, "shown", true);

@@ -10,13 +10,13 @@ namespace pm {
 
 NativeId CompositorSource::idFor(const WindowFacts& w) {
     // An X window keeps its X id, as the X server and the core know it.
-    if (w.x11 && w.x11 <= 0xFFFFFFFFul) return NativeId(w.x11);
+    if (NativeId(w.x11).isXWindow()) return NativeId(w.x11);
     return nextId_++;
 }
 
 NativeId CompositorSource::activeWindow() {
     auto it = windows_.find(active_);
-    return it == windows_.end() ? 0 : it->second.id;
+    return it == windows_.end() ? NativeId() : it->second.id;
 }
 
 bool CompositorSource::foreignInfo(NativeId id, ForeignInfo& info) {

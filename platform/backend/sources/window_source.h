@@ -53,7 +53,7 @@ class WindowSource {
     virtual void setOwnWindows(std::function<bool(NativeId)> ours) { (void)ours; }
 };
 
-constexpr NativeId kSourceIdBit = NativeId(1) << 62;
+constexpr uint64_t kSourceIdBit = NativeId::kSourceBit;
 
 enum class SourceKind { X11, Sway, Hyprland, KWin, Gnome };
 const char* sourceKindName(SourceKind kind);

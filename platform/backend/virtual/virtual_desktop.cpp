@@ -35,7 +35,7 @@ void VirtualDesktop::dialogShown(NativeId id, bool shown) {
         if (active_ != id) activeBeforeDialog_ = active_;
         active_ = id;
     } else if (active_ == id) {
-        active_ = windows_.count(activeBeforeDialog_) ? activeBeforeDialog_ : 0;
+        active_ = windows_.count(activeBeforeDialog_) ? activeBeforeDialog_ : NativeId();
     }
 }
 
@@ -116,7 +116,7 @@ void VirtualDesktop::setPointerPos(POINTL pos) {
 }
 
 NativeId VirtualDesktop::activeWindow() {
-    return windows_.count(active_) ? active_ : 0;
+    return windows_.count(active_) ? active_ : NativeId();
 }
 
 bool VirtualDesktop::coveredByOthers(const Win& w) const {
@@ -258,7 +258,7 @@ NativeId VirtualDesktop::topmostAt(POINTL p, bool oursOnly) const {
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
         const Win& w = windows_.at(*it);
         if (!w.mapped || w.minimized || w.mouseThrough || !contains(w.rect, p)) continue;
-        if (w.ours || !oursOnly) return w.ours ? w.id : 0;
+        if (w.ours || !oursOnly) return w.ours ? w.id : NativeId();
     }
     return 0;
 }

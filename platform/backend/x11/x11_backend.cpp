@@ -6,13 +6,17 @@
 #include "backend/scale/scaled_backend.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/Xfixes.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <initializer_list>
 #include <iterator>
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +35,34 @@ X11Backend* current = nullptr;
 // terminal): answered like Close in the task list, so a save in progress
 // finishes and the program shuts down in its usual order.
 volatile sig_atomic_t endRequested = 0;
-void onEndSignal(int) { endRequested = 1; }
+// The flag alone would leave a signal that comes between wait()'s look at
+// it and its poll to wait out the poll's timeout (a minute or more when
+// nothing is due). So the handler also writes a byte into a pipe that
+// every wait polls: the wait ends at once, whenever the signal came.
+int wakeRead = -1, wakeWrite = -1;
+void onEndSignal(int) {
+    endRequested = 1;
+    if (wakeWrite >= 0) {
+        int saved = errno;
+        char byte = 1;
+        ssize_t n = write(wakeWrite, &byte, 1); // a full pipe is awake already
+        (void)n;
+        errno = saved;
+    }
+}
+void drainWake() {
+    char bytes[64];
+    while (wakeRead >= 0 && read(wakeRead, bytes, sizeof bytes) > 0) {
+    }
+}
 
 } // namespace
 
 bool isOurWindow(Window w) {
     return current && current->isOurs(w);
 }
+
+X11Backend* currentBackend() { return current; }
 
 void internAtoms(Display* dpy, Atoms& a) {
     const char* names[] = {
@@ -77,6 +102,26 @@ bool readCardinals(Display* dpy, Window w, Atom prop, Atom type, std::vector<lon
     return ok;
 }
 
+bool parentOf(Display* dpy, Window w, Window& parent, unsigned long& trips) {
+    Window r, *kids = nullptr;
+    unsigned n = 0;
+    parent = 0;
+    ++trips;
+    if (!XQueryTree(dpy, w, &r, &parent, &kids, &n)) return false;
+    if (kids) XFree(kids);
+    return true;
+}
+
+Window topLevelAncestor(Display* dpy, Window root, Window w, unsigned long& trips) {
+    for (int depth = 0; depth < 16 && w; ++depth) {
+        Window parent;
+        if (!parentOf(dpy, w, parent, trips)) return 0;
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+    return 0;
+}
+
 X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
     screen = DefaultScreen(dpy);
     root = RootWindow(dpy, screen);
@@ -90,10 +135,12 @@ X11Backend::X11Backend(Display* d) : dpy(d), tracker_(*this) {
     internAtoms(dpy, atoms);
     setUpTransparency();
     watchCompositor();
-    selectEvents(root, PropertyChangeMask | SubstructureNotifyMask | StructureNotifyMask);
+    routeEvents();
+    masks.attach(dpy);
+    masks.listen(root, root, PropertyChangeMask | SubstructureNotifyMask | StructureNotifyMask);
     tracker_.start();
     source_ = chooseWindowSource(*this, tracker_);
-    source_->setOwnWindows([this](NativeId id) { return id <= 0xFFFFFFFFu && isOurs(Window(id)); });
+    source_->setOwnWindows([this](NativeId id) { return id.isXWindow() && isOurs(id.xWindow()); });
     current = this;
 }
 
@@ -153,9 +200,12 @@ bool X11Backend::wait(int64_t deadline) {
         int64_t left = deadline - now();
         timeout = left <= 0 ? 0 : left > 1000000 ? 1000000 : int(left);
     }
-    // The window source's sockets are waited on together with the display.
+    // The window source's sockets are waited on together with the display
+    // and the signals' pipe (last, so that the source's stay where it put
+    // them).
     std::vector<pollfd> fds{{ConnectionNumber(dpy), POLLIN, 0}};
     source_->watch(fds);
+    if (wakeRead >= 0) fds.push_back({wakeRead, POLLIN, 0});
     for (int64_t due : {source_->deadline(), taskCheckAt_}) {
         if (due < 0) continue;
         int64_t left = std::max<int64_t>(0, due - now());
@@ -164,6 +214,10 @@ bool X11Backend::wait(int64_t deadline) {
     int r = poll(fds.data(), fds.size(), timeout);
     // A hang-up shows as readable; the next read finds the end and ends us.
     if (r > 0 && fds[0].revents) XPending(dpy);
+    if (wakeRead >= 0) {
+        if (fds.back().revents) drainWake(); // the flag says what it was
+        fds.pop_back();
+    }
     source_->dispatch(fds, now(), queue_);
     return true;
 }
@@ -175,12 +229,12 @@ NativeId X11Backend::nativeOf(Window w) const {
 
 NativeId X11Backend::activeWindow() {
     NativeId active = source_->activeWindow();
-    return active <= 0xFFFFFFFFu ? nativeOf(Window(active)) : active;
+    return active.isXWindow() ? nativeOf(active.xWindow()) : active;
 }
 
 bool X11Backend::foreignInfo(NativeId id, ForeignInfo& info) {
     // Ours (a piece of a picture has no X window of its own).
-    if (id == 0 || ours_.count(id) || (id <= 0xFFFFFFFFu && isOurs(Window(id)))) return false;
+    if (id == 0 || ours_.count(id) || (id.isXWindow() && isOurs(id.xWindow()))) return false;
     return source_->foreignInfo(id, info);
 }
 
@@ -189,70 +243,120 @@ NativeId X11Backend::windowAbove(NativeId id) {
     return source_->windowAbove(id);
 }
 
+// Who hears which event, in the order listed. X sends a notice once for
+// each window that selected it: the window's own copy (event == window) and
+// its parent's (event == the parent; the root's for top-level windows), so
+// the same change often arrives twice. Every owner on an event's list gets
+// every copy and takes what concerns it, as its comment says; none depends
+// on an earlier one having passed an event on or held it back.
+void X11Backend::routeEvents() {
+    auto on = [this](int type, std::initializer_list<Route> owners) {
+        if (type >= 0 && size_t(type) < kEventTypes) routes_[type] = owners;
+    };
+    // countEcho: our windows' moves read back, for the benchmarks.
+    // screenEvent: the root's own copy, the screen's new size.
+    // dialogEvent: our dialogs' own copies and their frames'.
+    // trackerEvent: the root's copies (the stacking) and the copies of
+    // other applications' windows and their frames.
+    on(ConfigureNotify, {&X11Backend::countEcho, &X11Backend::screenEvent, &X11Backend::dialogEvent,
+                         &X11Backend::trackerEvent});
+    // taskEntryEvent: the entry's own copy (the root's comes only while no
+    // manager has framed it, and would ask twice).
+    on(MapNotify, {&X11Backend::dialogEvent, &X11Backend::trackerEvent, &X11Backend::taskEntryEvent});
+    on(ReparentNotify, {&X11Backend::dialogEvent, &X11Backend::trackerEvent});
+    // maskEvent first: what was selected on a destroyed window is let go
+    // before the others give back their shares of it.
+    on(DestroyNotify, {&X11Backend::maskEvent, &X11Backend::dialogEvent, &X11Backend::trackerEvent});
+    on(PropertyNotify, {&X11Backend::dialogEvent, &X11Backend::trackerEvent});
+    on(UnmapNotify, {&X11Backend::trackerEvent});
+    on(CreateNotify, {&X11Backend::trackerEvent});
+    on(CirculateNotify, {&X11Backend::trackerEvent});
+    // Our windows' own.
+    on(Expose, {&X11Backend::exposeEvent});
+    on(MotionNotify, {&X11Backend::pointerEvent});
+    on(ButtonPress, {&X11Backend::pointerEvent});
+    on(ButtonRelease, {&X11Backend::pointerEvent});
+    on(EnterNotify, {&X11Backend::crossingEvent});
+    on(LeaveNotify, {&X11Backend::crossingEvent});
+    on(KeyPress, {&X11Backend::keyPressEvent});
+    on(ClientMessage, {&X11Backend::closeEvent});
+    on(SelectionRequest, {&X11Backend::selectionEvent});
+    on(MappingNotify, {&X11Backend::keymapEvent});
+    if (fixesEvent_ >= 0) on(fixesEvent_ + XFixesSelectionNotify, {&X11Backend::compositorEvent});
+}
+
 void X11Backend::translate(XEvent& ev) {
-    if (ev.type == ConfigureNotify && isOurs(ev.xconfigure.window)) ++echoes;
-    if (ev.type == ConfigureNotify && ev.xconfigure.window == root) {
-        screenChanged(ev.xconfigure);
-        return;
-    }
-    if (ev.type == MappingNotify) {
-        if (ev.xmapping.request != MappingPointer) keysLoaded_ = false;
-        return;
-    }
-    if (compositorEvent(ev)) return;
-    if (dialogEvent(ev)) return;
-    if (tracker_.handle(ev, queue_)) return;
-    switch (ev.type) {
-    case Expose:
-        expose(ev.xexpose.window, ev.xexpose.x, ev.xexpose.y, ev.xexpose.width,
-               ev.xexpose.height);
-        break;
-    case MotionNotify:
+    if (ev.type < 0 || size_t(ev.type) >= kEventTypes) return;
+    for (Route owner : routes_[ev.type]) (this->*owner)(ev);
+}
+
+void X11Backend::countEcho(XEvent& ev) {
+    if (isOurs(ev.xconfigure.window)) ++echoes;
+}
+
+void X11Backend::maskEvent(XEvent& ev) {
+    const XDestroyWindowEvent& d = ev.xdestroywindow;
+    if (d.event == d.window) masks.gone(d.window);
+}
+
+void X11Backend::screenEvent(XEvent& ev) {
+    if (ev.xconfigure.window == root) screenChanged(ev.xconfigure);
+}
+
+void X11Backend::trackerEvent(XEvent& ev) { tracker_.handle(ev, queue_); }
+
+void X11Backend::keymapEvent(XEvent& ev) {
+    if (ev.xmapping.request != MappingPointer) keysLoaded_ = false;
+}
+
+void X11Backend::exposeEvent(XEvent& ev) {
+    expose(ev.xexpose.window, ev.xexpose.x, ev.xexpose.y, ev.xexpose.width, ev.xexpose.height);
+}
+
+void X11Backend::pointerEvent(XEvent& ev) {
+    if (ev.type == MotionNotify) {
         mouseEvent(BackendEvent::Type::PointerMove, ev.xmotion.window, ev.xmotion.x_root,
                    ev.xmotion.y_root, 0);
         lastTime_ = ev.xmotion.time;
-        break;
-    case EnterNotify:
+        return;
+    }
+    lastTime_ = ev.xbutton.time;
+    // X numbers the middle button 2 and the right one 3; PM the other way round.
+    if (ev.xbutton.button >= 1 && ev.xbutton.button <= 3)
+        mouseEvent(ev.type == ButtonPress ? BackendEvent::Type::ButtonDown : BackendEvent::Type::ButtonUp,
+                   ev.xbutton.window, ev.xbutton.x_root, ev.xbutton.y_root,
+                   ev.xbutton.button == 1 ? 1 : ev.xbutton.button == 3 ? 2 : 3);
+}
+
+void X11Backend::crossingEvent(XEvent& ev) {
+    if (ev.type == EnterNotify) {
         pointer_ = {ev.xcrossing.x_root, screenCy - 1 - ev.xcrossing.y_root};
         pointerKnown_ = true;
-        break;
-    case LeaveNotify:
-        // Off our windows we hear nothing more of the pointer until asked.
-        pointerKnown_ = grabbed_;
-        break;
-    case ButtonPress:
-    case ButtonRelease:
-        lastTime_ = ev.xbutton.time;
-        // X numbers the middle button 2 and the right one 3; PM the other way round.
-        if (ev.xbutton.button >= 1 && ev.xbutton.button <= 3)
-            mouseEvent(ev.type == ButtonPress ? BackendEvent::Type::ButtonDown
-                                              : BackendEvent::Type::ButtonUp,
-                       ev.xbutton.window, ev.xbutton.x_root, ev.xbutton.y_root,
-                       ev.xbutton.button == 1 ? 1 : ev.xbutton.button == 3 ? 2 : 3);
-        break;
-    case KeyPress:
-        lastTime_ = ev.xkey.time;
-        keyEvent(ev.xkey);
-        break;
-    case ClientMessage:
-        if (ev.xclient.message_type == atoms.wmProtocols &&
-            Atom(ev.xclient.data.l[0]) == atoms.wmDeleteWindow) {
-            BackendEvent be;
-            be.type = BackendEvent::Type::CloseRequest;
-            be.window = nativeOf(ev.xclient.window);
-            queue_.push_back(be);
-        }
-        break;
-    case MapNotify:
-        if (taskOwner_.count(ev.xmap.window)) taskEntryMapped(ev.xmap.window);
-        break;
-    case SelectionRequest:
-        refuseSelection(ev.xselectionrequest);
-        break;
-    default:
-        break;
+        return;
     }
+    // Off our windows we hear nothing more of the pointer until asked.
+    pointerKnown_ = grabbed_;
 }
+
+void X11Backend::keyPressEvent(XEvent& ev) {
+    lastTime_ = ev.xkey.time;
+    keyEvent(ev.xkey);
+}
+
+void X11Backend::closeEvent(XEvent& ev) {
+    if (ev.xclient.message_type != atoms.wmProtocols || Atom(ev.xclient.data.l[0]) != atoms.wmDeleteWindow)
+        return;
+    BackendEvent be;
+    be.type = BackendEvent::Type::CloseRequest;
+    be.window = nativeOf(ev.xclient.window);
+    queue_.push_back(be);
+}
+
+void X11Backend::taskEntryEvent(XEvent& ev) {
+    if (ev.xmap.event == ev.xmap.window && taskOwner_.count(ev.xmap.window)) taskEntryMapped(ev.xmap.window);
+}
+
+void X11Backend::selectionEvent(XEvent& ev) { refuseSelection(ev.xselectionrequest); }
 
 void X11Backend::mouseEvent(BackendEvent::Type type, Window w, int xRoot, int yRoot, int button) {
     BackendEvent be;
@@ -309,6 +413,10 @@ std::shared_ptr<Backend> createX11Backend() {
     if (!dpy) return nullptr;
     XSetErrorHandler(x11::onXError);
     XSetIOErrorHandler(x11::onXIOError);
+    if (x11::wakeRead < 0) {
+        int fds[2];
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) x11::wakeRead = fds[0], x11::wakeWrite = fds[1];
+    }
     struct sigaction sa {};
     sa.sa_handler = x11::onEndSignal;
     sigemptyset(&sa.sa_mask);

@@ -43,11 +43,9 @@ void X11Backend::watchCompositor() {
     XFixesSelectSelectionInput(dpy, root, cmSelection_, XFixesSetSelectionOwnerNotifyMask);
 }
 
-bool X11Backend::compositorEvent(const XEvent& ev) {
-    if (fixesEvent_ < 0 || ev.type != fixesEvent_ + XFixesSelectionNotify) return false;
+void X11Backend::compositorEvent(XEvent& ev) {
     const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(ev);
     if (notice.selection == cmSelection_ && notice.owner != None) renewPictures();
-    return true;
 }
 
 void X11Backend::renewPictures() {

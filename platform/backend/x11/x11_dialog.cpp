@@ -87,9 +87,10 @@ void X11Backend::reportDialog(OurWindow& w) {
     queue_.push_back(be);
 }
 
-// Follows our dialogs into the window manager's frames. Returns true when
-// the event needs nobody else.
-bool X11Backend::dialogEvent(const XEvent& ev) {
+// Follows our dialogs into the window manager's frames: the own copies of
+// our dialogs' notices and of their frames'; the root's copies are the
+// tracker's.
+void X11Backend::dialogEvent(XEvent& ev) {
     auto dialogOf = [&](Window xid) -> OurWindow* {
         auto it = byXid_.find(xid);
         if (it == byXid_.end()) return nullptr;
@@ -99,67 +100,47 @@ bool X11Backend::dialogEvent(const XEvent& ev) {
     switch (ev.type) {
     case ConfigureNotify: {
         const XConfigureEvent& c = ev.xconfigure;
-        if (OurWindow* w = dialogOf(c.window); w && c.event == c.window) {
+        if (c.event != c.window) return;
+        if (OurWindow* w = dialogOf(c.window)) {
             reportDialog(*w);
-            return true;
+        } else if (auto f = dialogFrames_.find(c.window); f != dialogFrames_.end()) {
+            if (OurWindow* d = ours(f->second)) reportDialog(*d);
         }
-        if (auto f = dialogFrames_.find(c.window); f != dialogFrames_.end() && c.event == c.window) {
-            if (OurWindow* w = ours(f->second)) reportDialog(*w);
-            return true;
-        }
-        return false;
+        return;
     }
     case ReparentNotify: {
         const XReparentEvent& r = ev.xreparent;
         OurWindow* w = dialogOf(r.window);
-        if (!w || r.event != r.window) return false;
+        if (!w || r.event != r.window) return;
         if (w->frame) {
-            deselectEvents(w->frame, StructureNotifyMask);
+            masks.release(w->frame, w->xid);
             dialogFrames_.erase(w->frame);
         }
-        w->frame = 0;
-        // The frame that moves is the window manager's outermost one.
-        Window at = r.parent;
-        for (int depth = 0; depth < 16 && at && at != root; ++depth) {
-            Window rt, parent = 0, *kids = nullptr;
-            unsigned n = 0;
-            ++roundTrips;
-            if (!XQueryTree(dpy, at, &rt, &parent, &kids, &n)) break;
-            if (kids) XFree(kids);
-            if (parent == root) {
-                w->frame = at;
-                break;
-            }
-            at = parent;
-        }
+        // The frame that moves is the window manager's outermost one; back
+        // on the root, the dialog has none.
+        w->frame = r.parent == root ? 0 : topLevelAncestor(dpy, root, r.parent, roundTrips);
         if (w->frame) {
-            selectEvents(w->frame, StructureNotifyMask);
+            masks.listen(w->frame, w->xid, StructureNotifyMask);
             dialogFrames_[w->frame] = w->id;
         }
         reportDialog(*w);
-        return true;
+        return;
     }
     case MapNotify:
-        if (OurWindow* w = dialogOf(ev.xmap.window); w && ev.xmap.event == ev.xmap.window) {
-            reportDialog(*w);
-            return true;
-        }
-        return false;
+        if (OurWindow* w = dialogOf(ev.xmap.window); w && ev.xmap.event == ev.xmap.window) reportDialog(*w);
+        return;
     case PropertyNotify:
-        if (OurWindow* w = dialogOf(ev.xproperty.window)) {
-            if (ev.xproperty.atom == atoms.netFrameExtents) reportDialog(*w);
-            return true;
-        }
-        return false;
+        if (OurWindow* w = dialogOf(ev.xproperty.window); w && ev.xproperty.atom == atoms.netFrameExtents)
+            reportDialog(*w);
+        return;
     case DestroyNotify:
         if (auto f = dialogFrames_.find(ev.xdestroywindow.window); f != dialogFrames_.end()) {
             if (OurWindow* w = ours(f->second)) w->frame = 0;
-            windowGone(f->first);
             dialogFrames_.erase(f);
         }
-        return false;
+        return;
     default:
-        return false;
+        return;
     }
 }
 

@@ -109,6 +109,46 @@ struct Tracked {
 
 class X11Backend;
 
+// What this client selects on every window, owned here alone.
+//
+// Our own windows are given their events when they are made, from the masks
+// below, and keep them. Other clients' windows and the root may be listened
+// to by several parts of the backend at once, each for its own reason (the
+// tracker follows a client and, for it, the frame round it; a dialog
+// follows the frame the window manager put round it): each share is taken
+// and given back by its holder, named by a window, and the server is sent
+// the union of the shares on a window. Every share includes
+// StructureNotifyMask, so a listened-to window's own DestroyNotify comes,
+// and with it everything held on it is let go without asking the server.
+class EventMasks {
+  public:
+    // Plain windows and pictures: painted by us, clicked, crossed.
+    static constexpr long kPlain = ExposureMask | ButtonPressMask | ButtonReleaseMask |
+                                   PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+    static constexpr long kPicture = kPlain;
+    // Dialog frames also take keys and the focus, and are moved, reparented
+    // and given frame extents by the window manager.
+    static constexpr long kDialog =
+        kPlain | KeyPressMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+    // The task entry: its mapping (the window manager showing it) and its
+    // properties.
+    static constexpr long kTaskEntry = StructureNotifyMask | PropertyChangeMask;
+
+    void attach(Display* dpy) { dpy_ = dpy; }
+    // Adds `holder`'s share on `w` (added to what it held before).
+    void listen(Window w, Window holder, long mask);
+    // Gives back all of `holder`'s share on `w`.
+    void release(Window w, Window holder);
+    // `w` was destroyed: nothing is selected on it any more.
+    void gone(Window w);
+    long selected(Window w) const;
+
+  private:
+    void send(Window w);
+    Display* dpy_ = nullptr;
+    std::map<Window, std::map<Window, long>> shares_; // window -> holder -> mask
+};
+
 // Follows the active window, other applications' windows and the stacking.
 class Tracker {
   public:
@@ -122,8 +162,9 @@ class Tracker {
     // The root child to stack ours against: the frame of a client asked
     // about, or the window itself when it is a root child; 0 when unknown.
     Window frameOf(Window w) const;
-    // Returns true when the event concerned the tracker.
-    bool handle(const XEvent& ev, std::deque<BackendEvent>& out);
+    // Every notice of the kinds it follows (X11Backend::routeEvents); it
+    // takes what concerns other applications' windows and the stacking.
+    void handle(const XEvent& ev, std::deque<BackendEvent>& out);
     size_t trackedCount() const { return tracked_.size(); }
     // Whether a window manager that says so runs.
     bool managed() const { return ewmh_; }
@@ -147,16 +188,16 @@ class Tracker {
     TopLevel* topLevel(Window w);
     void forgetOldest();
     bool rootConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out);
-    // One kind of notice each; true when it was the tracker's to take.
+    // One kind of notice each.
     void markFrame(Window frame);
-    bool onProperty(const XPropertyEvent& p);
-    bool onConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out);
+    void onProperty(const XPropertyEvent& p);
+    void onConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out);
     // Tells the core that the clients framed by `frame` moved or changed size.
     void framesMoved(Window frame, std::deque<BackendEvent>& out);
-    bool onMapping(Window w, Window parent, bool mapped);
-    bool onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& out);
-    bool onReparent(const XReparentEvent& r);
-    bool onDestroy(const XDestroyWindowEvent& d, std::deque<BackendEvent>& out);
+    void onMapping(Window w, Window parent, bool mapped);
+    void onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& out);
+    void onReparent(const XReparentEvent& r);
+    void onDestroy(const XDestroyWindowEvent& d, std::deque<BackendEvent>& out);
 
     X11Backend& be_;
     bool ewmh_ = false;
@@ -214,18 +255,14 @@ class X11Backend : public Backend {
     // The id the core knows one of our X windows by; 0 for none (a task entry).
     NativeId ourNative(Window w) const {
         auto it = byXid_.find(w);
-        return it == byXid_.end() ? 0 : it->second;
+        return it == byXid_.end() ? NativeId() : it->second;
     }
     // X's top-left rectangle to desktop coordinates and back.
     RECTL toDesktop(int x, int y, int cx, int cy) const {
         return RECTL{x, screenCy - (y + cy), x + cx, screenCy - y};
     }
-    // Adds events to what this client selects on a window of another
-    // client, or takes them away again, never touching the rest: the
-    // backend and the tracker may both listen to one window.
-    void selectEvents(Window w, long mask);
-    void deselectEvents(Window w, long mask);
-    void windowGone(Window w); // destroyed: nothing is selected on it any more
+    // Every window's selected events.
+    EventMasks masks;
     // Sends what presents have left waiting: one image per picture.
     void flushPictures();
     bool onXWayland() const { return xwayland_; }
@@ -238,9 +275,28 @@ class X11Backend : public Backend {
     size_t trackedCount() const { return tracker_.trackedCount(); }
 
   private:
+    // Who hears which event (routeEvents, x11_backend.cpp): for each event
+    // type the owners, called in order, every one with every copy.
+    using Route = void (X11Backend::*)(XEvent& ev);
+    static constexpr size_t kEventTypes = 128; // core and extension events
+    std::vector<Route> routes_[kEventTypes];
+    void routeEvents();
     void translate(XEvent& ev);
+    // The owners, one for each concern.
+    void countEcho(XEvent& ev);
+    void maskEvent(XEvent& ev);
+    void screenEvent(XEvent& ev);
+    void trackerEvent(XEvent& ev);
+    void exposeEvent(XEvent& ev);
+    void pointerEvent(XEvent& ev);
+    void crossingEvent(XEvent& ev);
+    void keyPressEvent(XEvent& ev);
+    void keymapEvent(XEvent& ev);
+    void closeEvent(XEvent& ev);
+    void taskEntryEvent(XEvent& ev);
+    void selectionEvent(XEvent& ev);
     void screenChanged(const XConfigureEvent& c);
-    bool dialogEvent(const XEvent& ev);
+    void dialogEvent(XEvent& ev);
     void reportDialog(OurWindow& w);
     void refuseSelection(const XSelectionRequestEvent& req); // x11_instance.cpp
     // The task-list entry and the window manager (x11_task.cpp).
@@ -256,7 +312,7 @@ class X11Backend : public Backend {
     void tearDownTransparency();
     // A compositing manager coming, going or replaced (x11_compositing.cpp).
     void watchCompositor();
-    bool compositorEvent(const XEvent& ev);
+    void compositorEvent(XEvent& ev);
     void renewPictures();
     bool pictureWindowWithAlpha(XSetWindowAttributes& a, unsigned long& mask, Window& out);
     GC gcFor(const Shadow& s) const { return s.argb ? argbGc_ : gc_; }
@@ -277,6 +333,7 @@ class X11Backend : public Backend {
     void composePicture(PictureWindow& p);
     NativeId pieceAt(const PictureWindow& p, int xRoot, int yRoot) const;
     Window stackingSibling(NativeId id) const;
+    void configure(Window xid, unsigned mask, XWindowChanges& wc);
 
     Visual* visual_ = nullptr;
     int depth_ = 0;
@@ -292,8 +349,7 @@ class X11Backend : public Backend {
     std::unordered_map<NativeId, OurWindow> ours_;
     std::map<NativeId, PictureWindow> pictures_; // by the native id of the window they are pieces of
     std::unordered_map<Window, NativeId> byXid_;   // our X windows: the window or picture they show
-    NativeId nextPieceId_ = NativeId(1) << 32; // above any X resource id
-    std::map<Window, long> selected_;     // what we select on other clients' windows
+    NativeId nextPieceId_ = NativeId::kFirstPiece;
     std::map<Window, NativeId> dialogFrames_; // window manager frames round our dialogs
     std::unordered_map<Window, Window> taskOwner_;// task-list window -> the window it stands for
     std::map<Window, Window> taskOf_;     // owner -> its task-list window
@@ -328,6 +384,15 @@ std::unique_ptr<WindowSource> chooseWindowSource(X11Backend& be, Tracker& tracke
 // Whether the server is a Wayland compositor's XWayland (x11_sources.cpp).
 bool isXWayland(Display* dpy);
 
+// The parent of `w`; false when `w` is gone. One round trip, counted in
+// `trips`.
+bool parentOf(Display* dpy, Window w, Window& parent, unsigned long& trips);
+// The walk up to the root: the ancestor of `w` that is a child of the root
+// (a window manager's outermost frame round a client, or `w` itself when it
+// has none), or the root for the root. 0 when a window on the way is gone,
+// or the walk is deeper than any manager nests frames.
+Window topLevelAncestor(Display* dpy, Window root, Window w, unsigned long& trips);
+
 // Interns every atom the backend uses, in one round trip.
 void internAtoms(Display* dpy, Atoms& a);
 // _NET_WM_PID and WM_CLIENT_MACHINE: which process on which machine a window is.
@@ -337,11 +402,41 @@ void keepShadowsOff(Display* dpy, Window w, const Atoms& atoms);
 // Reads a 32-bit property; false when it is missing or the window is gone.
 bool readCardinals(Display* dpy, Window w, Atom prop, Atom type, std::vector<long>& out);
 
-// The error policy (x11_errors.cpp): errors on other clients' windows that
-// vanished are expected and dropped; any other is counted and said once.
+// Core protocol request codes, as errors carry them. <X11/Xproto.h> has
+// them too, but its types clash with the PM API's (BOOL).
+enum XRequest : unsigned char {
+    kXCreateWindow = 1,
+    kXChangeWindowAttributes = 2,
+    kXGetWindowAttributes = 3,
+    kXDestroyWindow = 4,
+    kXConfigureWindow = 12,
+    kXGetGeometry = 14,
+    kXQueryTree = 15,
+    kXChangeProperty = 18,
+    kXGetProperty = 20,
+    kXSendEvent = 25,
+    kXTranslateCoords = 40,
+    kXPutImage = 72,
+};
+
+// The error policy (x11_errors.cpp): errors of the requests that ask about
+// other clients' windows, naming such a window that vanished, are expected
+// and dropped; any other is counted and said once.
 int onXError(Display* dpy, XErrorEvent* e);
 bool isOurWindow(Window w);
-bool expectedXError(const XErrorEvent& e, bool onOurWindow);
+// By the error's request and code; `namesOurs`: the id it names is ours.
+bool expectedXError(const XErrorEvent& e, bool namesOurs);
 unsigned long unexpectedErrors();
+// The request of this serial restacks ours against another client's frame,
+// which may be gone (BadWindow) or no longer beside ours (BadMatch): its
+// errors are expected. The last few such requests are remembered.
+void excuseRequest(unsigned long serial);
+// Errors dropped as expected: the tests see from it that the server did
+// answer with an error, which the count above cannot tell.
+unsigned long droppedErrors();
+
+// The backend of this process, or null: for the tests, which send requests
+// on its connection to see what the server answers.
+X11Backend* currentBackend();
 
 } // namespace pm::x11

@@ -11,9 +11,6 @@
 namespace pm::x11 {
 
 namespace {
-constexpr long kPictureEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                                PointerMotionMask | EnterWindowMask | LeaveWindowMask;
-
 bool sameRects(const std::vector<RECTL>& a, const std::vector<RECTL>& b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](const RECTL& p, const RECTL& q) {
@@ -51,7 +48,7 @@ Window X11Backend::pictureXid(NativeId key) {
     PictureWindow& p = pictures_[key];
     if (p.xid) return p.xid;
     XSetWindowAttributes a{};
-    a.event_mask = kPictureEvents;
+    a.event_mask = EventMasks::kPicture;
     a.background_pixmap = None;
     a.bit_gravity = NorthWestGravity;
     a.override_redirect = True;
@@ -170,7 +167,7 @@ void X11Backend::syncPicture(PictureWindow& p) {
         setShape(dpy, xid, ShapeInput, input);
         p.input = std::move(input);
     }
-    if (mask) XConfigureWindow(dpy, xid, mask, &wc);
+    if (mask) configure(xid, mask, wc);
     if (!p.mapped) {
         XMapWindow(dpy, xid);
         p.mapped = true;

@@ -22,10 +22,10 @@ class TrackerSource : public WindowSource {
     const char* name() const override { return "x11"; }
     NativeId activeWindow() override { return t_.activeClient(); }
     bool foreignInfo(NativeId id, ForeignInfo& info) override {
-        return id <= 0xFFFFFFFFu && t_.info(Window(id), info);
+        return id.isXWindow() && t_.info(id.xWindow(), info);
     }
     NativeId windowAbove(NativeId id) override {
-        return id <= 0xFFFFFFFFu ? t_.windowAbove(Window(id)) : 0;
+        return id.isXWindow() ? t_.windowAbove(id.xWindow()) : NativeId();
     }
 
   private:

@@ -32,7 +32,7 @@ void X11Backend::setTaskEntry(NativeId owner, const std::string& title, const Cu
         w = it->second;
     } else {
         XSetWindowAttributes a{};
-        a.event_mask = StructureNotifyMask | PropertyChangeMask;
+        a.event_mask = EventMasks::kTaskEntry;
         w = XCreateWindow(dpy, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
                           CWEventMask, &a);
         if (!w) return;

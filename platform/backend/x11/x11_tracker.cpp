@@ -131,19 +131,7 @@ TopLevel* Tracker::topLevel(Window w) {
     return it == topIndex_.end() ? nullptr : &*it->second;
 }
 
-Window Tracker::rootChildOf(Window w) {
-    // Walk up to the window whose parent is the root: the window manager's frame.
-    for (int depth = 0; depth < 16 && w; ++depth) {
-        Window r, parent, *children = nullptr;
-        unsigned n;
-        ++be_.roundTrips;
-        if (!XQueryTree(be_.dpy, w, &r, &parent, &children, &n)) return 0;
-        if (children) XFree(children);
-        if (parent == be_.root || parent == 0) return w;
-        w = parent;
-    }
-    return 0;
-}
+Window Tracker::rootChildOf(Window w) { return topLevelAncestor(be_.dpy, be_.root, w, be_.roundTrips); }
 
 // The application's window that holds `focus`, inside the top-level window
 // `top`: the nearest with WM_STATE, as a window manager marks the windows it
@@ -155,11 +143,8 @@ Window Tracker::clientWithin(Window focus, Window top) {
         std::vector<long> state;
         ++be_.roundTrips;
         if (readCardinals(be_.dpy, w, be_.atoms.wmState, be_.atoms.wmState, state)) return w;
-        Window r, parent = 0, *children = nullptr;
-        unsigned n;
-        ++be_.roundTrips;
-        if (!XQueryTree(be_.dpy, w, &r, &parent, &children, &n)) return top;
-        if (children) XFree(children);
+        Window parent;
+        if (!parentOf(be_.dpy, w, parent, be_.roundTrips)) return top;
         w = parent;
     }
     return top;
@@ -201,13 +186,15 @@ Tracked* Tracker::track(Window client) {
         if (tracked_.size() >= kMaxTracked) forgetOldest();
         Tracked t;
         t.client = client;
-        be_.selectEvents(client, kClientEvents);
+        be_.masks.listen(client, client, kClientEvents);
         t.frame = rootChildOf(client);
         if (!t.frame) { // gone already
-            be_.windowGone(client);
+            be_.masks.gone(client);
             return nullptr;
         }
-        if (t.frame != client) be_.selectEvents(t.frame, StructureNotifyMask);
+        // The frame is listened to for each client it holds: a window
+        // manager may frame a group in one.
+        if (t.frame != client) be_.masks.listen(t.frame, client, StructureNotifyMask);
         it = tracked_.emplace(client, t).first;
     }
     it->second.lastUse = ++useCounter_;
@@ -222,20 +209,15 @@ void Tracker::forget(Window client, std::deque<BackendEvent>* gone) {
     Window frame = it->second.frame;
     tracked_.erase(it);
     if (gone) {
-        be_.windowGone(client);
+        be_.masks.gone(client);
         BackendEvent be;
         be.type = BackendEvent::Type::ForeignGone;
         be.window = client;
         gone->push_back(be);
     } else {
-        be_.deselectEvents(client, kClientEvents);
+        be_.masks.release(client, client);
     }
-    // Another tracked client may share the frame (a window manager that
-    // frames a group): keep listening to it then.
-    if (frame && frame != client &&
-        std::none_of(tracked_.begin(), tracked_.end(),
-                     [&](const auto& e) { return e.second.frame == frame; }))
-        be_.deselectEvents(frame, StructureNotifyMask);
+    if (frame && frame != client) be_.masks.release(frame, client);
 }
 
 void Tracker::forgetOldest() {
@@ -359,7 +341,7 @@ bool Tracker::info(Window client, ForeignInfo& out) {
     if (t->gone) {
         // Gone before its notice came: forgotten now, and no longer taken for
         // the active window until the window manager names another.
-        be_.windowGone(client);
+        be_.masks.gone(client);
         forget(client, nullptr);
         if (client == active_) active_ = 0;
         return false;
@@ -427,49 +409,47 @@ void Tracker::markFrame(Window frame) {
         if (t.frame == frame) t.geometryDirty = true;
 }
 
-bool Tracker::onProperty(const XPropertyEvent& p) {
+void Tracker::onProperty(const XPropertyEvent& p) {
     if (p.window == be_.root) {
         if (p.atom == be_.atoms.netActiveWindow) activeDirty_ = true;
         if (p.atom == be_.atoms.netSupportingWmCheck) {
             checkEwmh();
             if (ewmh_) be_.windowManagerArrived();
         }
-        return true;
+        return;
     }
     auto it = tracked_.find(p.window);
-    if (it == tracked_.end()) return false;
+    if (it == tracked_.end()) return;
     if (p.atom == be_.atoms.netFrameExtents || p.atom == be_.atoms.gtkFrameExtents)
         it->second.geometryDirty = true;
     // Only what refreshState reads: clients change other properties
     // (user time, icons, opacity) often, not least when activated.
     else if (p.atom == be_.atoms.wmState || p.atom == be_.atoms.netWmState || p.atom == XA_WM_NAME)
         it->second.stateDirty = true;
-    return true;
 }
 
-bool Tracker::onConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out) {
+void Tracker::onConfigure(const XConfigureEvent& c, std::deque<BackendEvent>& out) {
     if (c.event == be_.root) {
         if (!rootConfigure(c, out)) markFrame(c.window);
-        return true;
+        return;
     }
     // A top-level window's own notice repeats what the root's said. The
     // window manager's synthetic notice to a client tells where a move
     // put it, which the frame's notice has already said.
-    if (topLevel(c.window) || (c.send_event && tracked_.count(c.window))) return true;
+    if (topLevel(c.window) || (c.send_event && tracked_.count(c.window))) return;
     if (auto it = tracked_.find(c.window); it != tracked_.end()) {
         it->second.geometryDirty = true;
         BackendEvent be;
         be.type = BackendEvent::Type::ForeignMoved;
         be.window = c.window;
         out.push_back(be);
-        return true;
+        return;
     }
     markFrame(c.window);
     framesMoved(c.window, out);
-    return false;
 }
 
-bool Tracker::onMapping(Window w, Window parent, bool mapped) {
+void Tracker::onMapping(Window w, Window parent, bool mapped) {
     if (parent == be_.root) {
         if (TopLevel* t = topLevel(w))
             t->mapped = mapped;
@@ -480,20 +460,18 @@ bool Tracker::onMapping(Window w, Window parent, bool mapped) {
         it->second.stateDirty = true;
         it->second.geometryDirty = true;
     }
-    return parent == be_.root || tracked_.count(w);
 }
 
-bool Tracker::onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& out) {
-    if (c.parent != be_.root) return false;
+void Tracker::onCreate(const XCreateWindowEvent& c, std::deque<BackendEvent>& out) {
+    if (c.parent != be_.root) return;
     addTop(TopLevel{c.window, c.x, c.y, c.width + 2 * c.border_width, c.height + 2 * c.border_width, false,
                     bool(c.override_redirect)});
     // X hands out the ids of destroyed windows again: whatever was known
     // under this one belongs to a window that is gone.
     forget(c.window, &out);
-    return true;
 }
 
-bool Tracker::onReparent(const XReparentEvent& r) {
+void Tracker::onReparent(const XReparentEvent& r) {
     focus_ = 0; // the focus may have changed frames
     if (r.event == be_.root) {
         // A window that leaves the root is no top-level window any more.
@@ -504,21 +482,19 @@ bool Tracker::onReparent(const XReparentEvent& r) {
     }
     if (auto it = tracked_.find(r.window); it != tracked_.end()) {
         // Re-managed (for instance by a restarted window manager): find its new frame.
+        if (it->second.frame != r.window) be_.masks.release(it->second.frame, r.window);
         it->second.frame = rootChildOf(r.window);
         if (it->second.frame && it->second.frame != r.window)
-            be_.selectEvents(it->second.frame, StructureNotifyMask);
+            be_.masks.listen(it->second.frame, r.window, StructureNotifyMask);
         it->second.geometryDirty = it->second.stateDirty = true;
     }
-    return r.event == be_.root || tracked_.count(r.window);
 }
 
-bool Tracker::onDestroy(const XDestroyWindowEvent& d, std::deque<BackendEvent>& out) {
+void Tracker::onDestroy(const XDestroyWindowEvent& d, std::deque<BackendEvent>& out) {
     if (d.event == be_.root) removeTop(d.window);
-    if (d.event == d.window) be_.windowGone(d.window);
     forget(d.window, &out);
     if (d.window == active_) activeDirty_ = true;
     focus_ = 0; // an id X may hand out again
-    return d.event == be_.root || d.event == d.window;
 }
 
 // A change among the root's children other than our own windows, which never
@@ -538,28 +514,21 @@ bool Tracker::movesOthers(const XEvent& ev) const {
     return parent == be_.root && !be_.isOurs(w);
 }
 
-bool Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
+void Tracker::handle(const XEvent& ev, std::deque<BackendEvent>& out) {
+    // The root's own change of size is the screen's (the backend's), not a
+    // change among its children.
+    if (ev.type == ConfigureNotify && ev.xconfigure.window == be_.root) return;
     if (movesOthers(ev)) ++layout_;
     switch (ev.type) {
-    case PropertyNotify:
-        return onProperty(ev.xproperty);
-    case ConfigureNotify:
-        return onConfigure(ev.xconfigure, out);
-    case MapNotify:
-        return onMapping(ev.xmap.window, ev.xmap.event, true);
-    case UnmapNotify:
-        return onMapping(ev.xunmap.window, ev.xunmap.event, false);
-    case CreateNotify:
-        return onCreate(ev.xcreatewindow, out);
-    case ReparentNotify:
-        return onReparent(ev.xreparent);
-    case DestroyNotify:
-        return onDestroy(ev.xdestroywindow, out);
-    case CirculateNotify:
-        stackingDirty_ = true;
-        return true;
-    default:
-        return false;
+    case PropertyNotify: onProperty(ev.xproperty); break;
+    case ConfigureNotify: onConfigure(ev.xconfigure, out); break;
+    case MapNotify: onMapping(ev.xmap.window, ev.xmap.event, true); break;
+    case UnmapNotify: onMapping(ev.xunmap.window, ev.xunmap.event, false); break;
+    case CreateNotify: onCreate(ev.xcreatewindow, out); break;
+    case ReparentNotify: onReparent(ev.xreparent); break;
+    case DestroyNotify: onDestroy(ev.xdestroywindow, out); break;
+    case CirculateNotify: stackingDirty_ = true; break;
+    default: break;
     }
 }
 

@@ -11,11 +11,6 @@
 
 namespace pm::x11 {
 
-namespace {
-constexpr long kOurEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                            PointerMotionMask | EnterWindowMask | LeaveWindowMask;
-}
-
 OurWindow* X11Backend::ours(NativeId id) {
     auto it = ours_.find(id);
     return it == ours_.end() ? nullptr : &it->second;
@@ -34,14 +29,12 @@ NativeId X11Backend::createWindow(NativeKind kind, const std::string& title, Nat
     }
     XSetWindowAttributes a{};
     unsigned long mask = CWEventMask | CWBackPixmap | CWBitGravity;
-    a.event_mask = kOurEvents;
+    a.event_mask = kind == NativeKind::Plain ? EventMasks::kPlain : EventMasks::kDialog;
     a.background_pixmap = None; // we paint every pixel ourselves
     a.bit_gravity = NorthWestGravity;
     if (kind == NativeKind::Plain) {
         a.override_redirect = True; // the window manager neither frames nor focuses it
         mask |= CWOverrideRedirect;
-    } else {
-        a.event_mask |= KeyPressMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
     }
     Window xid = XCreateWindow(dpy, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
                                CopyFromParent, mask, &a);
@@ -79,7 +72,7 @@ void X11Backend::destroyWindow(NativeId id) {
         byXid_.erase(w.xid);
     }
     if (w.frame) {
-        deselectEvents(w.frame, StructureNotifyMask);
+        masks.release(w.frame, w.xid);
         dialogFrames_.erase(w.frame);
     }
     if (w.picture) {
@@ -147,7 +140,7 @@ Window X11Backend::stackingSibling(NativeId id) const {
     if (it == ours_.end()) {
         // Another application's window, stacked against by its frame; only
         // the tracker knows frames (a compositor stacks its windows itself).
-        return id <= 0xFFFFFFFFu && !isOurs(Window(id)) ? tracker_.frameOf(Window(id)) : 0;
+        return id.isXWindow() && !isOurs(id.xWindow()) ? tracker_.frameOf(id.xWindow()) : 0;
     }
     if (it->second.picture) {
         auto p = pictures_.find(it->second.picture);
@@ -155,6 +148,21 @@ Window X11Backend::stackingSibling(NativeId id) const {
     }
     if (auto p = pictures_.find(id); p != pictures_.end() && p->second.mapped) return p->second.xid;
     return it->second.xid;
+}
+
+// One request for a move, a new size and a restack together. Stacked
+// against another application's frame, which may be gone or reparented by
+// now, the restack goes in a request of its own that may fail: the move
+// must not fail with it.
+void X11Backend::configure(Window xid, unsigned mask, XWindowChanges& wc) {
+    if (!(mask & CWSibling) || isOurs(wc.sibling)) {
+        XConfigureWindow(dpy, xid, mask, &wc);
+        return;
+    }
+    const unsigned stacking = CWSibling | CWStackMode;
+    if (mask & ~stacking) XConfigureWindow(dpy, xid, mask & ~stacking, &wc);
+    excuseRequest(NextRequest(dpy));
+    XConfigureWindow(dpy, xid, stacking, &wc);
 }
 
 void X11Backend::configureOwn(OurWindow& w, const WindowConfig& c) {
@@ -198,7 +206,7 @@ void X11Backend::configureOwn(OurWindow& w, const WindowConfig& c) {
         }
     }
     // Move, size and restack in one request.
-    if (mask) XConfigureWindow(dpy, w.xid, mask, &wc);
+    if (mask) configure(w.xid, mask, wc);
     w.rect = c.rect;
     if (c.visible != w.visible) {
         if (c.visible)
@@ -349,21 +357,28 @@ void X11Backend::expose(Window xid, int x, int y, int cx, int cy) {
     queue_.push_back(be);
 }
 
-void X11Backend::selectEvents(Window w, long mask) {
-    long& now = selected_[w];
-    if ((now | mask) == now) return;
-    now |= mask;
-    XSelectInput(dpy, w, now);
+void EventMasks::listen(Window w, Window holder, long mask) {
+    long before = selected(w);
+    shares_[w][holder] |= mask;
+    if (selected(w) != before) send(w);
 }
 
-void X11Backend::deselectEvents(Window w, long mask) {
-    auto it = selected_.find(w);
-    if (it == selected_.end()) return;
-    it->second &= ~mask;
-    XSelectInput(dpy, w, it->second);
-    if (!it->second) selected_.erase(it);
+void EventMasks::release(Window w, Window holder) {
+    auto it = shares_.find(w);
+    if (it == shares_.end() || !it->second.erase(holder)) return;
+    send(w);
+    if (it->second.empty()) shares_.erase(it);
 }
 
-void X11Backend::windowGone(Window w) { selected_.erase(w); }
+void EventMasks::gone(Window w) { shares_.erase(w); }
+
+long EventMasks::selected(Window w) const {
+    long mask = 0;
+    if (auto it = shares_.find(w); it != shares_.end())
+        for (const auto& [holder, m] : it->second) mask |= m;
+    return mask;
+}
+
+void EventMasks::send(Window w) { XSelectInput(dpy_, w, selected(w)); }
 
 } // namespace pm::x11
