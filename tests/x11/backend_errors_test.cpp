@@ -226,38 +226,55 @@ TEST_F(XErrorsFromTheServer, ErrorsOnAVanishedForeignWindowAreDropped) {
     EXPECT_EQ(o.counted, 0u);
 }
 
-// Ours restacked right under another client's window that has just gone:
-// the restack fails (BadWindow, dropped), and the move sent with it is made
-// all the same.
-TEST_F(XErrorsFromTheServer, ARestackUnderAWindowThatWentFailsAloneAndIsDropped) {
+// Ours restacked right under another client's window that has just gone
+// (BadWindow) or left the root for another parent (BadMatch, which names no
+// window): the restack fails alone, its error is dropped, and the move sent
+// with it is made all the same.
+TEST_F(XErrorsFromTheServer, ARestackUnderAnotherClientsWindowThatLeftFailsAloneAndIsDropped) {
+    struct Case {
+        const char* what;
+        void (*leave)(Display* other, Window theirs);
+    } cases[] = {
+        {"destroyed", [](Display* d, Window w) { XDestroyWindow(d, w); }},
+        {"reparented",
+         [](Display* d, Window w) {
+             Window holder = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 200, 200, 0, 0, 0);
+             XReparentWindow(d, w, holder, 0, 0);
+         }},
+    };
     Window mine = ownWindow(300, 300, 40, 30);
-    Display* other = XOpenDisplay(desk->display.c_str());
-    ASSERT_TRUE(mine && other);
-    XSetWindowAttributes a{};
-    a.override_redirect = True; // a root child of its own, framed by nobody
-    Window theirs = XCreateWindow(other, DefaultRootWindow(other), 200, 200, 80, 80, 0, CopyFromParent,
-                                  InputOutput, CopyFromParent, CWOverrideRedirect, &a);
-    XMapWindow(other, theirs);
-    XSync(other, False);
-    pm::ForeignInfo info;
-    ASSERT_TRUE(be->foreignInfo(theirs, info)); // known, as a window the character sits under is
-    XDestroyWindow(other, theirs);
-    XSync(other, False);
-    XCloseDisplay(other);
+    ASSERT_NE(mine, 0u);
+    LONG x = 300;
+    for (const Case& c : cases) {
+        Display* other = XOpenDisplay(desk->display.c_str());
+        ASSERT_NE(other, nullptr);
+        XSetWindowAttributes a{};
+        a.override_redirect = True; // a root child of its own, framed by nobody
+        Window theirs = XCreateWindow(other, DefaultRootWindow(other), 200, 200, 80, 80, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+        XMapWindow(other, theirs);
+        XSync(other, False);
+        pm::ForeignInfo info;
+        ASSERT_TRUE(be->foreignInfo(theirs, info)) << c.what; // known, as the window above the one sat on is
+        c.leave(other, theirs);
+        XSync(other, False);
 
-    pm::WindowConfig c;
-    c.id = made.back();
-    c.rect = RECTL{320, 310, 360, 340};
-    c.visible = true;
-    c.stack = pm::Stack::Below;
-    c.sibling = theirs;
-    Outcome o = errorsOf([&](Display*) { be->applyBatch({c}); });
-    EXPECT_EQ(o.counted, 0u);
-    EXPECT_EQ(o.dropped, 1u) << "the server sent no error";
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(be->dpy, mine, DefaultRootWindow(be->dpy), 0, 0, &x, &y, &child);
-    EXPECT_EQ(x, 320) << "the move failed with the restack";
+        x += 20;
+        pm::WindowConfig config;
+        config.id = made.back();
+        config.rect = RECTL{x, 310, x + 40, 340};
+        config.visible = true;
+        config.stack = pm::Stack::Below;
+        config.sibling = theirs;
+        Outcome o = errorsOf([&](Display*) { be->applyBatch({config}); });
+        EXPECT_EQ(o.counted, 0u) << c.what;
+        EXPECT_EQ(o.dropped, 1u) << c.what << ": the server sent no error";
+        int at = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(be->dpy, mine, DefaultRootWindow(be->dpy), 0, 0, &at, &y, &child);
+        EXPECT_EQ(at, x) << c.what << ": the move failed with the restack";
+        XCloseDisplay(other);
+    }
 }
 
 // The tests' own clients share the process, and so the error handler, with
