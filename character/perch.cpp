@@ -123,8 +123,12 @@ void perch(void) {
     // another's is what it goes under: tried a few times, as the window
     // manager may raise the window over it once more in answer, but not
     // for ever against one that keeps it above all. Where the display does
-    // not say, it goes on top whenever it moves or the active window changes.
-    HWND above = WinQueryWindow(candidate, QW_PREV);
+    // not say, it goes on top whenever it moves or the active window changes;
+    // so too on a dialog of ours, whose frame the window manager stacks
+    // where the order among our own windows does not show.
+    PID pid;
+    TID tid;
+    HWND above = WinQueryWindowProcess(candidate, &pid, &tid) ? NULLHANDLE : WinQueryWindow(candidate, QW_PREV);
     BOOL inPlace = above && ownWindow(above);
     BOOL news = changed || active != perchActive || above != perchAbove;
     if (inPlace || news) perchTries = 0;

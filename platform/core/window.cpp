@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 namespace pm {
 
@@ -312,6 +313,13 @@ extern "C" HAB APIENTRY WinQueryAnchorBlock(HWND hwnd) {
     if (isDesktop(hwnd) || peekWindow(hwnd) || findForeign(hwnd)) return c->hab;
     fail(PMERR_INVALID_HWND);
     return NULLHANDLE;
+}
+
+extern "C" BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PPID ppid, PTID ptid) {
+    if (!core() || !peekWindow(hwnd)) return FALSE;
+    if (ppid) *ppid = PID(getpid());
+    if (ptid) *ptid = 1; // one thread runs the windows
+    return TRUE;
 }
 
 extern "C" HWND APIENTRY WinQueryDesktopWindow(HAB, HDC) {

@@ -5,11 +5,14 @@
 #include "balloon/balloon.h"
 #include "character/perch.h"
 #include "character/pictures.h"
+#include "settings/dialogs.h"
 #include "settings/profile.h"
+#include "settings/unilabel.h"
 #include "shapewin/shapewin.h"
 #include "tests/support/program_state.h"
 #include "virtual_session.h"
 
+#include <pm/dlg.h>
 #include <pm/virtual.h>
 
 #include <gtest/gtest.h>
@@ -176,6 +179,33 @@ TEST_F(Perching, StandsRightAboveItsWindowSoThatWindowsAboveItCoverIt) {
     EXPECT_NE(vdQueryPixel(head.x, head.y), cover);
     EXPECT_NE(vdQueryPixel(balloon.x, balloon.y), cover);
     EXPECT_EQ(vdQueryPixel(plain.x, plain.y), cover) << "the other window still shows beside them";
+}
+
+// A dialog of ours is the active window: the character stands over it,
+// legs and all, whatever hidden windows of ours lie above it in the order.
+TEST_F(Perching, StandsOverADialogOfOursThoughHiddenWindowsLieAboveIt) {
+    window(100, 100, 400, 300);
+    perch();
+    uniTextRegister(hab);
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, NULLHANDLE, aboutDlgProc, NULLHANDLE, IDD_ABOUT, nullptr);
+    ASSERT_TRUE(dlg);
+    WinSetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    vdRunUntilIdle();
+    ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dlg);
+    // The balloon, hidden, went to the top on the last move of the character.
+    WinSetWindowPos(hwndBalloon, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    perch();
+    EXPECT_EQ(perchTarget, dlg);
+    SWP host = pos(hwndHost);
+    int legs = 0; // the character's points within its bottom 28 rows, over the dialog
+    for (LONG y = host.y; y < host.y + 28; y += 2)
+        for (LONG x = host.x; x < host.x + host.cx; x += 2) {
+            POINTL p{x, y};
+            HWND hit = WinWindowFromPoint(HWND_DESKTOP, &p, TRUE);
+            legs += hit && WinQueryWindow(hit, QW_OWNER) == hwndHost;
+        }
+    EXPECT_GT(legs, 0) << "the dialog covers the legs";
+    WinDestroyWindow(dlg);
 }
 
 TEST_F(Perching, HidesOnceWhenNothingQualifiesAndThenMakesNoWindowCalls) {

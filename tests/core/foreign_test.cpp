@@ -2,6 +2,8 @@
 // it is showing, and handles that outlive their window.
 #include "msg_seq.h"
 
+#include <unistd.h>
+
 using namespace seq;
 
 namespace {
@@ -34,6 +36,24 @@ TEST_F(Foreign, ActiveWindowHasItsFrameRectangleAndTitle) {
     // A foreign window is not ours to change.
     EXPECT_FALSE(WinSetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_MOVE));
     EXPECT_EQ(WinSendMsg(h, WM_CLOSE, 0, 0), MRESULT(0));
+}
+
+// Whose a window is: ours name this process; of another application's the
+// process is not known, and the question fails rather than guess.
+TEST_F(Foreign, OnlyOurWindowsNameTheirProcess) {
+    HWND ours = WinCreateWindow(HWND_DESKTOP, WC_STATIC, "", 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 1,
+                                nullptr, nullptr);
+    ASSERT_NE(ours, NULLHANDLE);
+    PID pid = 0;
+    TID tid = 0;
+    EXPECT_TRUE(WinQueryWindowProcess(ours, &pid, &tid));
+    EXPECT_EQ(pid, PID(getpid()));
+    vdActivate(vdCreateForeign("Editor", 100, 50, 400, 300));
+    HWND theirs = WinQueryActiveWindow(HWND_DESKTOP);
+    ASSERT_NE(theirs, NULLHANDLE);
+    EXPECT_FALSE(WinQueryWindowProcess(theirs, &pid, &tid));
+    WinDestroyWindow(ours);
+    EXPECT_FALSE(WinQueryWindowProcess(ours, &pid, &tid)) << "destroyed";
 }
 
 TEST_F(Foreign, ShowingMeansMappedNotMinimisedAndNotEntirelyCovered) {

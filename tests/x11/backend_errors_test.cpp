@@ -6,6 +6,7 @@
 #include "backend/x11/x11_internal.h"
 
 #include <X11/Xatom.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace backendtest;
@@ -275,6 +276,70 @@ TEST_F(XErrorsFromTheServer, ARestackUnderAnotherClientsWindowThatLeftFailsAlone
         EXPECT_EQ(at, x) << c.what << ": the move failed with the restack";
         XCloseDisplay(other);
     }
+}
+
+// Ours restacked right under a dialog of ours that the window manager has
+// just framed: until the backend reads of the new parent, the restack fails
+// alone and its error is dropped; from then on it goes right under the frame.
+TEST_F(XErrorsFromTheServer, ARestackUnderADialogOfOursFramedMeanwhileFailsAloneThenGoesUnderItsFrame) {
+    Window mine = ownWindow(300, 300, 40, 30);
+    ASSERT_NE(mine, 0u);
+    pm::NativeId dialog = be->createWindow(pm::NativeKind::DialogFrame, "dialog", 0);
+    made.push_back(dialog);
+    pm::WindowConfig show;
+    show.id = dialog;
+    show.rect = RECTL{250, 250, 450, 350};
+    show.visible = true;
+    be->applyBatch({show});
+    XSync(be->dpy, False);
+    // Framed by openbox, as seen on a connection of the test's own, while the
+    // backend has read nothing yet.
+    Display* other = XOpenDisplay(desk->display.c_str());
+    ASSERT_NE(other, nullptr);
+    auto frameOf = [&] {
+        Window at = Window(dialog), root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        while (XQueryTree(other, at, &root, &parent, &kids, &n)) {
+            if (kids) XFree(kids);
+            if (parent == root) return at;
+            at = parent;
+        }
+        return Window(0);
+    };
+    for (int i = 0; i < 500 && frameOf() == Window(dialog); ++i) usleep(10000); // openbox's own pace
+    Window frame = frameOf();
+    ASSERT_NE(frame, Window(dialog)) << "openbox did not frame the dialog";
+
+    pm::WindowConfig under;
+    under.id = made.front();
+    under.rect = RECTL{320, 310, 360, 340};
+    under.visible = true;
+    under.stack = pm::Stack::Below;
+    under.sibling = dialog;
+    Outcome o = errorsOf([&](Display*) { be->applyBatch({under}); });
+    EXPECT_EQ(o.counted, 0u);
+    EXPECT_EQ(o.dropped, 1u) << "stacked against the dialog's frame before its notice came";
+    int at = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(be->dpy, mine, DefaultRootWindow(be->dpy), 0, 0, &at, &y, &child);
+    EXPECT_EQ(at, 320) << "the move failed with the restack";
+
+    auto rightUnderFrame = [&] {
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        bool below = false;
+        if (XQueryTree(other, DefaultRootWindow(other), &root, &parent, &kids, &n))
+            for (unsigned i = 0; i + 1 < n; ++i) below |= kids[i] == mine && kids[i + 1] == frame;
+        if (kids) XFree(kids);
+        return below;
+    };
+    EXPECT_TRUE(pumpUntil([&] {
+        under.rect.xLeft += 1, under.rect.xRight += 1;
+        Outcome again = errorsOf([&](Display*) { be->applyBatch({under}); });
+        EXPECT_EQ(again.counted, 0u);
+        return again.dropped == 0 && rightUnderFrame();
+    })) << "not right under the dialog's frame once it is known";
+    XCloseDisplay(other);
 }
 
 // The tests' own clients share the process, and so the error handler, with

@@ -134,7 +134,8 @@ bool X11Backend::ourTopLevel(Window xid, TopLevel& out) const {
 }
 
 // Where a window goes in the stack when placed below `id`: its own X window,
-// the window of the picture it is a piece of, or another's frame.
+// the window of the picture it is a piece of, the frame of a dialog of ours,
+// or another's frame.
 Window X11Backend::stackingSibling(NativeId id) const {
     auto it = ours_.find(id);
     if (it == ours_.end()) {
@@ -147,15 +148,17 @@ Window X11Backend::stackingSibling(NativeId id) const {
         return p == pictures_.end() ? 0 : p->second.xid;
     }
     if (auto p = pictures_.find(id); p != pictures_.end() && p->second.mapped) return p->second.xid;
-    return it->second.xid;
+    return it->second.frame ? it->second.frame : it->second.xid;
 }
 
 // One request for a move, a new size and a restack together. Stacked
-// against another application's frame, which may be gone or reparented by
-// now, the restack goes in a request of its own that may fail: the move
-// must not fail with it.
+// against a window the window manager may have framed since (another
+// application's, or a dialog of ours whose new parent we have not yet
+// heard of), or one that may be gone, the restack goes in a request of its
+// own that may fail: the move must not fail with it.
 void X11Backend::configure(Window xid, unsigned mask, XWindowChanges& wc) {
-    if (!(mask & CWSibling) || isOurs(wc.sibling)) {
+    TopLevel unmanaged;
+    if (!(mask & CWSibling) || ourTopLevel(wc.sibling, unmanaged)) {
         XConfigureWindow(dpy, xid, mask, &wc);
         return;
     }

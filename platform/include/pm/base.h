@@ -39,6 +39,10 @@ typedef BOOL* PBOOL;
 typedef ULONG APIRET; /* kernel-service return code: 0 = NO_ERROR */
 typedef ULONG ERRORID;
 typedef LONG FIXED;   /* 16.16 fixed point */
+typedef ULONG PID;
+typedef PID* PPID;
+typedef ULONG TID;
+typedef TID* PTID;
 
 #ifndef TRUE
 #define TRUE 1

@@ -396,6 +396,9 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd);
 PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 BOOL APIENTRY WinIsWindow(HAB hab, HWND hwnd);
 HAB APIENTRY WinQueryAnchorBlock(HWND hwnd);
+/* This program's windows only: another application's process is not known
+   here, and its windows answer FALSE. */
+BOOL APIENTRY WinQueryWindowProcess(HWND hwnd, PPID ppid, PTID ptid);
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd);
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id);
 HWND APIENTRY WinQueryDesktopWindow(HAB hab, HDC hdc);
