@@ -21,7 +21,8 @@ std::string gnomeToolsMissing() {
                     "xterm"});
 }
 
-bool GnomeSession::start(bool perchkinExtension, int cx, int cy) {
+bool GnomeSession::start(bool perchkinExtension) {
+    const int cx = 1280, cy = 1024;
     if (!testUser().why.empty()) {
         why_ = testUser().why;
         return false;
@@ -133,6 +134,7 @@ void GnomeSession::stop() {
 std::string GnomeSession::home() const { return runtime_ ? runtime_->path() : std::string(); }
 
 std::string GnomeSession::log() const {
+    if (!runtime_) return "";
     std::ifstream f(runtime_->path() + "/shell.log");
     std::stringstream ss;
     ss << f.rdbuf();
@@ -173,7 +175,7 @@ bool GnomeSession::enableExtension(const std::string& uuid, bool on) {
     return r && *r == "(true,)";
 }
 
-std::optional<GnomeSession::Frame> GnomeSession::frame(const std::string& title) {
+std::optional<CompositorSession::Frame> GnomeSession::frame(const std::string& title) {
     auto r = call("/org/perchkin/Test", "org.perchkin.Test.Frame", {title});
     if (!r) return std::nullopt;
     json j = json::parse(*r, nullptr, false);
@@ -210,11 +212,11 @@ std::optional<std::string> GnomeSession::perchkinState() {
     return call("/org/perchkin/Windows", "org.perchkin.Windows.GetState", {});
 }
 
-bool GnomeSession::maximize(const std::string& title, bool on) {
+bool GnomeSession::maximise(const std::string& title, bool on) {
     return call("/org/perchkin/Test", "org.perchkin.Test.Maximize", {title, on ? "true" : "false"}).has_value();
 }
 
-bool GnomeSession::minimize(const std::string& title, bool on) {
+bool GnomeSession::minimise(const std::string& title, bool on) {
     return call("/org/perchkin/Test", "org.perchkin.Test.Minimize", {title, on ? "true" : "false"}).has_value();
 }
 

@@ -6,8 +6,8 @@
 // (gnome-test-extension/), which also tells the session's X display.
 #pragma once
 
+#include "compositor_session.h"
 #include "session_windows.h"
-#include "user_session.h"
 
 #include <memory>
 #include <optional>
@@ -19,15 +19,17 @@ namespace wtest {
 // gnome-shell, dbus-run-session, dbus-daemon, gdbus, Xwayland, xwininfo, zenity and xterm.
 std::string gnomeToolsMissing();
 
-class GnomeSession {
+class GnomeSession : public CompositorSession {
   public:
     GnomeSession() = default;
-    ~GnomeSession() { stop(); }
-    GnomeSession(const GnomeSession&) = delete;
-    GnomeSession& operator=(const GnomeSession&) = delete;
+    ~GnomeSession() override { stop(); }
 
+    std::string name() const override { return "GNOME"; }
+    std::string unavailable() const override { return unavailableBecause(gnomeToolsMissing()); }
+    // 1280 x 1024, Perchkin's extension enabled.
+    bool start() override { return start(true); }
     // `perchkinExtension`: whether Perchkin's extension is enabled.
-    bool start(bool perchkinExtension, int cx = 1280, int cy = 1024);
+    bool start(bool perchkinExtension);
     // Before start: Perchkin's extension is not put into the session's
     // extensions folder at all, as on a fresh account.
     void withoutExtension() { withExtension_ = false; }
@@ -35,30 +37,36 @@ class GnomeSession {
     static int shellMajor();
     // The session's home, where its extensions folder is.
     std::string home() const;
-    void stop();
-    const std::string& why() const { return why_; }
-    std::vector<std::string> clientEnv() const;
+    void stop() override;
+    const std::string& why() const override { return why_; }
+    std::vector<std::string> clientEnv() const override;
 
     bool enableExtension(const std::string& uuid, bool on);
 
-    struct Frame {
-        long x = 0, y = 0, cx = 0, cy = 0;
-        bool active = false;
-    };
-    std::optional<Frame> frame(const std::string& title);
+    std::optional<Frame> frame(const std::string& title) override;
     bool place(const std::string& title, int x, int y);
-    bool activate(const std::string& title);
-    bool fullScreen(const std::string& title, bool on);
-    bool maximize(const std::string& title, bool on);
-    bool minimize(const std::string& title, bool on);
-    // Shows workspace n (from 0), made first if there are fewer.
-    bool showWorkspace(int n);
+    // Native windows are GTK dialogs (zenity), X11 ones xterms.
+    bool openNative(const std::string& title, int x, int y) override {
+        return startNative(clientEnv(), title) && place(title, x, y);
+    }
+    bool openX11(const std::string& title, int x, int y) override {
+        return startXterm(clientEnv(), title) && place(title, x, y);
+    }
+    bool activate(const std::string& title) override;
+    bool move(const std::string& title, int x, int y) override { return place(title, x, y); }
+    bool fullScreen(const std::string& title, bool on) override;
+    bool maximise(const std::string& title, bool on) override;
+    bool minimise(const std::string& title, bool on) override;
+    std::string cannotMinimiseNative() const override {
+        return "the Shell lets a dialog be minimised on some versions only";
+    }
+    bool showWorkspace(int n) override;
     // The screen as a PNG (GNOME Shell 45 and later: the test extension of
     // the older ones cannot).
-    bool screenshot(const std::string& pngPath);
+    bool screenshot(const std::string& pngPath) override;
     // The report Perchkin's extension gives when asked (GetState).
     std::optional<std::string> perchkinState();
-    std::string log() const;
+    std::string log() const override;
 
   private:
     // gdbus call to org.gnome.Shell; the reply's text, or nothing on failure.

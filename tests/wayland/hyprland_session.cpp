@@ -27,6 +27,18 @@ bool HyprlandSession::start() {
     const std::string& rt = outer_.runtimeDir();
     std::vector<std::string> env = outer_.clientEnv();
     env.push_back("XDG_CONFIG_HOME=" + rt + "/config-home");
+    // A configuration of the tests' own: no animations (windows are where
+    // hyprctl says at once), and XWayland's display told once it runs.
+    std::error_code ec;
+    fs::create_directories(rt + "/config-home/hypr", ec);
+    std::ofstream(rt + "/config-home/hypr/hyprland.conf")
+        << "monitor = , preferred, auto, 1\n"
+        << "animations {\n    enabled = false\n}\n"
+        << "exec-once = sh -c 'printf \"%s\\n\" \"$DISPLAY\" > " << rt << "/hypr-display.tmp && mv " << rt
+        << "/hypr-display.tmp " << rt << "/hypr-display'\n";
+    outer_.runtime().own(rt + "/config-home");
+    outer_.runtime().own(rt + "/config-home/hypr");
+    outer_.runtime().own(rt + "/config-home/hypr/hyprland.conf");
     // Its log then keeps what its backend said before it gave up.
     env.push_back("AQ_TRACE=1");
     env.push_back("HYPRLAND_TRACE=1");
@@ -83,6 +95,14 @@ bool HyprlandSession::start() {
         why_ = "hyprctl does not name Hyprland's Wayland socket";
         return false;
     }
+    bool xUp = waitUntil([&] {
+        std::ifstream f(rt + "/hypr-display");
+        return f && (f >> display_) && !display_.empty();
+    });
+    if (!xUp) {
+        why_ = "Hyprland runs no XWayland (its configuration's exec-once told no DISPLAY)";
+        return false;
+    }
     return true;
 }
 
@@ -127,7 +147,104 @@ bool HyprlandSession::dispatch(const std::string& args) {
     return runAs(s, &out) == 0 && out.find("ok") != std::string::npos;
 }
 
-std::optional<HyprlandSession::Client> HyprlandSession::client(const std::string& title) {
+json HyprlandSession::clientJson(const std::string& title) {
+    std::string out;
+    Spawn s;
+    s.argv = {"hyprctl", "-j", "clients"};
+    s.env = clientEnv();
+    if (runAs(s, &out) != 0) return json();
+    json j = json::parse(out, nullptr, false);
+    if (!j.is_array()) return json();
+    for (const json& c : j)
+        if (c.is_object() && c.value("title", "") == title) return c;
+    return json();
+}
+
+namespace {
+std::string window(const std::string& title) { return "title:^" + title + "$"; }
+
+// Older Hyprland says fullscreen: true with fullscreenMode 0 (full) or 1
+// (maximised); newer says fullscreen: 0, 1 or 2.
+int modeOf(const json& c) {
+    const json& f = c.contains("fullscreen") ? c["fullscreen"] : json();
+    if (f.is_number()) return f.get<int>();
+    if (f.is_boolean() && f.get<bool>()) return c.value("fullscreenMode", 0) == 1 ? 1 : 2;
+    return 0;
+}
+} // namespace
+
+bool HyprlandSession::open(const std::vector<std::string>& argv, const std::string& title, int x, int y) {
+    Spawn s;
+    s.argv = argv;
+    s.env = clientEnv();
+    if (spawnAs(s) <= 0) return false; // ends with the session
+    if (!waitUntil([&] { return frame(title).has_value(); })) return false;
+    return dispatch("setfloating " + window(title)) && move(title, x, y);
+}
+
+bool HyprlandSession::openNative(const std::string& title, int x, int y) {
+    return open({"foot", "--title", title, "--window-size-chars=60x14", "sh"}, title, x, y);
+}
+
+bool HyprlandSession::openX11(const std::string& title, int x, int y) {
+    return open({"xterm", "-T", title, "-geometry", "60x14"}, title, x, y);
+}
+
+bool HyprlandSession::activate(const std::string& title) {
+    if (!dispatch("focuswindow " + window(title))) return false;
+    return waitUntil([&] {
+        auto f = frame(title);
+        return f && f->active;
+    });
+}
+
+bool HyprlandSession::move(const std::string& title, int x, int y) {
+    if (!dispatch("movewindowpixel exact " + std::to_string(x) + " " + std::to_string(y) + "," + window(title)))
+        return false;
+    return waitUntil([&] {
+        auto f = frame(title);
+        return f && f->x == x && f->y == y;
+    });
+}
+
+bool HyprlandSession::fullScreenMode(const std::string& title, int mode) {
+    json c = clientJson(title);
+    if (c.is_null() || !activate(title)) return false;
+    int now = modeOf(c);
+    if (now == mode) return true;
+    // Each mode toggles: leave the one it is in, then take the one asked for.
+    if (now != 0 && !dispatch("fullscreen " + std::to_string(now == 1 ? 1 : 0))) return false;
+    if (mode != 0 && !dispatch("fullscreen " + std::to_string(mode == 1 ? 1 : 0))) return false;
+    return waitUntil([&] {
+        json d = clientJson(title);
+        return !d.is_null() && modeOf(d) == mode;
+    });
+}
+
+bool HyprlandSession::minimise(const std::string& title, bool on) {
+    if (on) {
+        json c = clientJson(title);
+        if (c.is_null()) return false;
+        workspaceOf_ = c.contains("workspace") && c["workspace"].is_object() ? c["workspace"].value("id", 1L) : 1;
+        return dispatch("movetoworkspacesilent special:minimised," + window(title));
+    }
+    return dispatch("movetoworkspacesilent " + std::to_string(workspaceOf_) + "," + window(title));
+}
+
+bool HyprlandSession::showWorkspace(int n) { return dispatch("workspace " + std::to_string(n + 1)); }
+
+bool HyprlandSession::screenshot(const std::string& pngPath) {
+    std::string file = outer_.runtimeDir() + "/hypr-shot.png";
+    Spawn s;
+    s.argv = {"grim", file};
+    s.env = clientEnv();
+    if (runAs(s) != 0) return false;
+    std::error_code ec;
+    fs::copy_file(file, pngPath, fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+std::optional<CompositorSession::Frame> HyprlandSession::frame(const std::string& title) {
     std::string out;
     Spawn s;
     s.argv = {"hyprctl", "-j", "clients"};
@@ -149,8 +266,8 @@ std::optional<HyprlandSession::Client> HyprlandSession::client(const std::string
         const json& at = c["at"];
         const json& size = c["size"];
         if (!at.is_array() || !size.is_array() || at.size() < 2 || size.size() < 2) continue;
-        return Client{at[0].get<long>(), at[1].get<long>(), size[0].get<long>(), size[1].get<long>(),
-                      c.value("address", "") == active};
+        return Frame{at[0].get<long>(), at[1].get<long>(), size[0].get<long>(), size[1].get<long>(),
+                     c.value("address", "") == active};
     }
     return std::nullopt;
 }

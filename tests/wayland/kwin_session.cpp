@@ -17,7 +17,8 @@ std::string kwinToolsMissing() {
     return missing({"kwin_wayland", "dbus-run-session", "dbus-send", "Xwayland", "xwininfo", "zenity", "xterm"});
 }
 
-bool KWinSession::start(int cx, int cy) {
+bool KWinSession::start() {
+    const int cx = 1280, cy = 1024;
     if (!testUser().why.empty()) {
         why_ = testUser().why;
         return false;
@@ -68,6 +69,7 @@ bool KWinSession::start(int cx, int cy) {
 void KWinSession::stop() { endProcess(session_, SIGTERM); }
 
 std::string KWinSession::log() const {
+    if (!runtime_) return "";
     std::ifstream f(runtime_->path() + "/kwin.log");
     std::stringstream ss;
     ss << f.rdbuf();
@@ -143,7 +145,7 @@ std::string findWindow(const std::string& caption) {
 }
 } // namespace
 
-std::optional<KWinSession::Frame> KWinSession::frame(const std::string& caption) {
+std::optional<CompositorSession::Frame> KWinSession::frame(const std::string& caption) {
     std::vector<json> printed;
     if (!script(findWindow(caption) +
                     "if (found) print('PERCHKIN-TEST ' + JSON.stringify({x: found.frameGeometry.x, y: "
@@ -180,16 +182,17 @@ bool KWinSession::fullScreen(const std::string& caption, bool on) {
     return script(findWindow(caption) + "if (found) found.fullScreen = " + (on ? "true" : "false") + ";");
 }
 
-bool KWinSession::maximize(const std::string& caption, bool on) {
+bool KWinSession::maximise(const std::string& caption, bool on) {
     std::string v = on ? "true" : "false";
     return script(findWindow(caption) + "if (found) found.setMaximize(" + v + ", " + v + ");");
 }
 
-bool KWinSession::minimize(const std::string& caption, bool on) {
+bool KWinSession::minimise(const std::string& caption, bool on) {
     return script(findWindow(caption) + "if (found) found.minimized = " + (on ? "true" : "false") + ";");
 }
 
-bool KWinSession::showDesktop(int n) {
+bool KWinSession::showWorkspace(int workspace) {
+    int n = workspace + 1;
     // KWin 6 counts desktops as objects, made one by one; KWin 5 as a number.
     std::string i = std::to_string(n);
     return script("if (typeof workspace.desktops !== 'number') {"

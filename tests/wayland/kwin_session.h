@@ -6,8 +6,8 @@
 // whose print() lines are read back from KWin's log.
 #pragma once
 
+#include "compositor_session.h"
 #include "session_windows.h"
-#include "user_session.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,17 +21,18 @@ namespace wtest {
 // kwin_wayland, dbus-run-session, dbus-send, Xwayland, xwininfo, zenity and xterm; empty when all are there.
 std::string kwinToolsMissing();
 
-class KWinSession {
+class KWinSession : public CompositorSession {
   public:
     KWinSession() = default;
-    ~KWinSession() { stop(); }
-    KWinSession(const KWinSession&) = delete;
-    KWinSession& operator=(const KWinSession&) = delete;
+    ~KWinSession() override { stop(); }
 
-    bool start(int cx = 1280, int cy = 1024);
-    void stop();
-    const std::string& why() const { return why_; }
-    std::vector<std::string> clientEnv() const;
+    std::string name() const override { return "KWin"; }
+    std::string unavailable() const override { return unavailableBecause(kwinToolsMissing()); }
+    // 1280 x 1024.
+    bool start() override;
+    void stop() override;
+    const std::string& why() const override { return why_; }
+    std::vector<std::string> clientEnv() const override;
 
     // Runs a KWin script; true once it printed its last line. `js` may
     // print("PERCHKIN-TEST " + JSON) lines, returned in `printed`.
@@ -39,21 +40,27 @@ class KWinSession {
     // D-Bus: org.kde.KWin /Scripting isScriptLoaded NAME.
     bool scriptLoaded(const std::string& name);
 
-    struct Frame {
-        long x = 0, y = 0, cx = 0, cy = 0;
-        bool active = false;
-    };
-    std::optional<Frame> frame(const std::string& caption);
+    std::optional<Frame> frame(const std::string& caption) override;
     // Waits for a window with this caption, then places and activates it.
     bool place(const std::string& caption, int x, int y, bool activate = true);
-    bool activate(const std::string& caption);
-    bool fullScreen(const std::string& caption, bool on);
-    bool maximize(const std::string& caption, bool on);
-    bool minimize(const std::string& caption, bool on);
-    // Shows virtual desktop n (from 1), made first if there are fewer.
-    bool showDesktop(int n);
+    // Native windows are GTK dialogs (zenity), X11 ones xterms.
+    bool openNative(const std::string& title, int x, int y) override {
+        return startNative(clientEnv(), title) && place(title, x, y, false);
+    }
+    bool openX11(const std::string& title, int x, int y) override {
+        return startXterm(clientEnv(), title) && place(title, x, y, false);
+    }
+    bool activate(const std::string& caption) override;
+    bool move(const std::string& caption, int x, int y) override { return place(caption, x, y, false); }
+    bool fullScreen(const std::string& caption, bool on) override;
+    bool maximise(const std::string& caption, bool on) override;
+    bool minimise(const std::string& caption, bool on) override;
+    // Shows virtual desktop n + 1 (KWin counts from 1).
+    bool showWorkspace(int n) override;
+    bool screenshot(const std::string&) override { return false; }
+    std::string screenshotWhyNot() const override { return "KWin gives tests no screen to read"; }
 
-    std::string log() const;
+    std::string log() const override;
 
   private:
     std::unique_ptr<UserDir> runtime_;

@@ -1,5 +1,7 @@
 #include "sway_session.h"
 
+#include "program_session.h"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +20,8 @@ std::string swayToolsMissing() {
     return missing({"sway", "swaymsg", "foot", "xterm", "grim", "Xwayland"});
 }
 
-bool SwaySession::start(int cx, int cy) {
+bool SwaySession::start() {
+    const int cx = 1280, cy = 1024;
     if (!testUser().why.empty()) {
         why_ = testUser().why;
         return false;
@@ -65,6 +68,14 @@ bool SwaySession::start(int cx, int cy) {
 }
 
 void SwaySession::stop() { endProcess(sway_, SIGTERM); }
+
+std::string SwaySession::log() const {
+    if (!runtime_) return "";
+    std::ifstream f(runtime_->path() + "/sway.log");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
 
 void SwaySession::kill(int sig) {
     if (sway_ > 0) ::kill(sway_, sig);
@@ -208,6 +219,64 @@ bool SwaySession::screenshot(const std::string& pngPath) {
     std::error_code ec;
     fs::copy_file(file, pngPath, fs::copy_options::overwrite_existing, ec);
     return !ec;
+}
+
+namespace {
+std::string criteria(const std::string& title) { return "[title=\"^" + title + "$\"] "; }
+} // namespace
+
+bool SwaySession::fullScreen(const std::string& title, bool on) {
+    return command(criteria(title) + (on ? "fullscreen enable" : "fullscreen disable"));
+}
+
+bool SwaySession::maximise(const std::string& title, bool on) {
+    if (on) {
+        unmaximised_ = view(title);
+        return unmaximised_ && command(criteria(title) + "resize set width 1280 px height 1024 px") &&
+               place(title, 0, 0);
+    }
+    if (!unmaximised_) return false;
+    View was = *unmaximised_;
+    unmaximised_.reset();
+    return command(criteria(title) + "resize set width " + std::to_string(was.cx) + " px height " +
+                   std::to_string(was.cy) + " px") &&
+           place(title, int(was.x), int(was.y));
+}
+
+bool SwaySession::minimise(const std::string& title, bool on) {
+    if (on) return command(criteria(title) + "move scratchpad");
+    return command(criteria(title) + "scratchpad show") && waitUntil([&] {
+        auto v = view(title);
+        return v && v->visible;
+    });
+}
+
+bool SwaySession::showWorkspace(int n) { return command("workspace " + std::to_string(n + 1)); }
+
+std::optional<CompositorSession::Frame> SwaySession::frame(const std::string& title) {
+    auto v = view(title);
+    if (!v) return std::nullopt;
+    return Frame{v->x, v->y, v->cx, v->cy, v->focused};
+}
+
+const Picture& SwaySession::idle() {
+    if (idle_.px.empty()) idle_ = picture(kIdle);
+    return idle_;
+}
+
+int SwaySession::differ(const Frame& f) {
+    auto at = perchPlace(f.x, f.y, f.cx);
+    std::vector<uint32_t> px;
+    if (at.second < 0 || !grab(at.first, at.second, 64, 120, px)) return 64 * 120;
+    return mismatches(idle(), px);
+}
+
+bool SwaySession::characterOn(const Frame& f) { return differ(f) == 0; }
+
+bool SwaySession::characterHidden(const Frame& last) {
+    if (differ(last) <= 1000) return false;
+    // Where xwininfo is there, XWayland must show no character either.
+    return !onPath("xwininfo") || CompositorSession::characterHidden(last);
 }
 
 } // namespace wtest
