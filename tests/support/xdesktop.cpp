@@ -182,8 +182,19 @@ void XDesktop::endGroup(pid_t& leader, int sig) {
 int XDesktop::run(const std::vector<std::string>& argv) {
     pid_t pid = spawn(argv);
     if (!pid) return -1;
+    // A helper that hangs (on a display that went away, say) must not hang
+    // the test: it is given 20 seconds, then ended, and said so.
     int status = 0;
-    waitpid(pid, &status, 0);
+    long long deadline = nowMs() + 20000;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (nowMs() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            std::fprintf(stderr, "XDesktop::run: gave up after 20 s waiting for `%s` to end\n", argv[0].c_str());
+            return -1;
+        }
+        poll(nullptr, 0, 5);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -68,7 +68,8 @@ class XDesktop {
     bool savePng(const std::string& path);
     bool savePng(const std::string& path, int x, int y, int cx, int cy);
 
-    // Runs a program (e.g. xdotool) with this DISPLAY and waits for it.
+    // Runs a program (e.g. xdotool) with this DISPLAY and waits for it, at
+    // most 20 seconds: its exit code, -1 when it did not end (said on stderr).
     int run(const std::vector<std::string>& argv);
 
     // X resources ("Xft.dpi:\t192\n") put in the server's RESOURCE_MANAGER by

@@ -79,7 +79,7 @@ TEST_P(DesktopScenario, LeavesAWindowThatIsCoveredMinimisedOrOnAnotherWorkspace)
         ASSERT_TRUE(desktop().activate(title));
         auto was = desktop().frame(title);
         ASSERT_TRUE(was);
-        EXPECT_TRUE(perches(title));
+        EXPECT_TRUE(perches(title)) << "not on " << title << " before it is minimised\n" << frames({title});
         ASSERT_TRUE(desktop().minimise(title, true));
         EXPECT_TRUE(waitUntil([&] {
             if (desktop().characterOn(*was)) return false;
@@ -109,7 +109,7 @@ TEST_P(DesktopScenario, EndsCleanlyWhenTheCompositorGoesAway) {
     ASSERT_TRUE(desktop().openNative("alpha", 60, 200));
     ASSERT_TRUE(desktop().activate("alpha"));
     ASSERT_TRUE(program.launch(desktop().clientEnv()));
-    ASSERT_TRUE(perches("alpha"));
+    ASSERT_TRUE(perches("alpha")) << "not on alpha\n" << frames({"alpha"});
     desktop().stop(); // XWayland goes with it
     int status = program.waitExit(desktop().endsWithinMs());
     ASSERT_NE(status, -1) << "still running after " << desktop().name() << " went";

@@ -184,7 +184,7 @@ std::optional<CompositorSession::Frame> GnomeSession::frame(const std::string& t
 }
 
 bool GnomeSession::place(const std::string& title, int x, int y) {
-    if (!waitUntil([&] { return frame(title).has_value(); })) return false;
+    if (!waitUntil("GNOME Shell to show a window titled " + title, [&] { return frame(title).has_value(); })) return false;
     auto move = [&] {
         return call("/org/perchkin/Test", "org.perchkin.Test.Place", {title, std::to_string(x), std::to_string(y)})
             .has_value();
@@ -192,7 +192,7 @@ bool GnomeSession::place(const std::string& title, int x, int y) {
     if (!move()) return false;
     // A window just mapped may still be placed by the Shell after our move:
     // moved again until it stays.
-    return waitUntil([&] {
+    return waitUntil("GNOME Shell to show " + title + " at " + std::to_string(x) + "," + std::to_string(y), [&] {
         auto f = frame(title);
         if (f && f->x == x && f->y == y) return true;
         move();
@@ -202,7 +202,7 @@ bool GnomeSession::place(const std::string& title, int x, int y) {
 
 bool GnomeSession::activate(const std::string& title) {
     if (!call("/org/perchkin/Test", "org.perchkin.Test.Activate", {title})) return false;
-    return waitUntil([&] {
+    return waitUntil("GNOME Shell to make " + title + " active", [&] {
         auto f = frame(title);
         return f && f->active;
     });

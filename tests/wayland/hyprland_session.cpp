@@ -178,7 +178,7 @@ bool HyprlandSession::open(const std::vector<std::string>& argv, const std::stri
     s.argv = argv;
     s.env = clientEnv();
     if (spawnAs(s) <= 0) return false; // ends with the session
-    if (!waitUntil([&] { return frame(title).has_value(); })) return false;
+    if (!waitUntil("Hyprland to list a window titled " + title, [&] { return frame(title).has_value(); })) return false;
     return dispatch("setfloating " + window(title)) && move(title, x, y);
 }
 
@@ -192,7 +192,7 @@ bool HyprlandSession::openX11(const std::string& title, int x, int y) {
 
 bool HyprlandSession::activate(const std::string& title) {
     if (!dispatch("focuswindow " + window(title))) return false;
-    return waitUntil([&] {
+    return waitUntil("Hyprland to make " + title + " active", [&] {
         auto f = frame(title);
         return f && f->active;
     });
@@ -201,7 +201,7 @@ bool HyprlandSession::activate(const std::string& title) {
 bool HyprlandSession::move(const std::string& title, int x, int y) {
     if (!dispatch("movewindowpixel exact " + std::to_string(x) + " " + std::to_string(y) + "," + window(title)))
         return false;
-    return waitUntil([&] {
+    return waitUntil("Hyprland to show " + title + " at " + std::to_string(x) + "," + std::to_string(y), [&] {
         auto f = frame(title);
         return f && f->x == x && f->y == y;
     });
@@ -215,7 +215,7 @@ bool HyprlandSession::fullScreenMode(const std::string& title, int mode) {
     // Each mode toggles: leave the one it is in, then take the one asked for.
     if (now != 0 && !dispatch("fullscreen " + std::to_string(now == 1 ? 1 : 0))) return false;
     if (mode != 0 && !dispatch("fullscreen " + std::to_string(mode == 1 ? 1 : 0))) return false;
-    return waitUntil([&] {
+    return waitUntil("Hyprland to put " + title + " in full-screen mode " + std::to_string(mode), [&] {
         json d = clientJson(title);
         return !d.is_null() && modeOf(d) == mode;
     });

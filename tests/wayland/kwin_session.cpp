@@ -110,7 +110,7 @@ bool KWinSession::script(const std::string& js, std::vector<json>* printed) {
     if (dbusKWin(env, {"org.kde.kwin.Scripting.loadScript", "string:" + file, "string:" + name}) != 0 ||
         dbusKWin(env, {"org.kde.kwin.Scripting.start"}) != 0)
         return false;
-    bool finished = waitUntil([&] { return log().find("js: " + done + "\n") != std::string::npos; }, 10000);
+    bool finished = waitUntil("KWin to log the end of test script " + std::to_string(n), [&] { return log().find("js: " + done + "\n") != std::string::npos; }, 10000);
     dbusKWin(env, {"org.kde.kwin.Scripting.unloadScript", "string:" + name});
     if (!finished) return false;
     if (printed) {
@@ -159,12 +159,12 @@ std::optional<CompositorSession::Frame> KWinSession::frame(const std::string& ca
 }
 
 bool KWinSession::place(const std::string& caption, int x, int y, bool activate) {
-    if (!waitUntil([&] { return frame(caption).has_value(); })) return false;
+    if (!waitUntil("KWin to show a window titled " + caption, [&] { return frame(caption).has_value(); })) return false;
     std::string js = findWindow(caption) + "if (found) { var g = found.frameGeometry; found.frameGeometry = {x: " +
                      std::to_string(x) + ", y: " + std::to_string(y) + ", width: g.width, height: g.height};" +
                      (activate ? std::string(" ") + kActivate : "") + " }";
     if (!script(js)) return false;
-    return waitUntil([&] {
+    return waitUntil("KWin to show " + caption + " at " + std::to_string(x) + "," + std::to_string(y), [&] {
         auto f = frame(caption);
         return f && f->x == x && f->y == y && (!activate || f->active);
     });
@@ -172,7 +172,7 @@ bool KWinSession::place(const std::string& caption, int x, int y, bool activate)
 
 bool KWinSession::activate(const std::string& caption) {
     if (!script(findWindow(caption) + "if (found) { " + kActivate + " }")) return false;
-    return waitUntil([&] {
+    return waitUntil("KWin to make " + caption + " active", [&] {
         auto f = frame(caption);
         return f && f->active;
     });

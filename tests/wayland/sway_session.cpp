@@ -155,7 +155,7 @@ std::optional<SwaySession::View> SwaySession::view(const std::string& title) {
 bool SwaySession::place(const std::string& title, int x, int y) {
     if (!command("[title=\"^" + title + "$\"] move position " + std::to_string(x) + " " + std::to_string(y)))
         return false;
-    return waitUntil([&] {
+    return waitUntil("sway to show " + title + " at " + std::to_string(x) + "," + std::to_string(y), [&] {
         auto v = view(title);
         return v && v->x == x && v->y == y;
     });
@@ -163,14 +163,14 @@ bool SwaySession::place(const std::string& title, int x, int y) {
 
 bool SwaySession::focus(const std::string& title) {
     if (!command("[title=\"^" + title + "$\"] focus")) return false;
-    return waitUntil([&] {
+    return waitUntil("sway to focus " + title, [&] {
         auto v = view(title);
         return v && v->focused;
     });
 }
 
 std::optional<SwaySession::View> SwaySession::placeNew(const std::string& title, int x, int y) {
-    if (!waitUntil([&] { return view(title).has_value(); })) return std::nullopt;
+    if (!waitUntil("sway to show a window titled " + title, [&] { return view(title).has_value(); })) return std::nullopt;
     if (!command("[title=\"^" + title + "$\"] floating enable") || !place(title, x, y)) return std::nullopt;
     return view(title);
 }
@@ -245,7 +245,7 @@ bool SwaySession::maximise(const std::string& title, bool on) {
 
 bool SwaySession::minimise(const std::string& title, bool on) {
     if (on) return command(criteria(title) + "move scratchpad");
-    return command(criteria(title) + "scratchpad show") && waitUntil([&] {
+    return command(criteria(title) + "scratchpad show") && waitUntil("sway to show " + title + " from the scratchpad", [&] {
         auto v = view(title);
         return v && v->visible;
     });

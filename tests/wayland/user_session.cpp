@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,12 @@ bool waitUntil(const std::function<bool()>& done, int ms, int everyMs) {
         if (nowMs() >= deadline) return false;
         poll(nullptr, 0, everyMs);
     }
+}
+
+bool waitUntil(const std::string& what, const std::function<bool()>& done, int ms, int everyMs) {
+    if (waitUntil(done, ms, everyMs)) return true;
+    std::fprintf(stderr, "gave up after %d ms waiting for %s\n", ms, what.c_str());
+    return false;
 }
 
 const TestUser& testUser() {

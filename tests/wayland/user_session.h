@@ -48,6 +48,10 @@ std::vector<std::string> testSettings();
 
 // Asks `done` every `everyMs` until it holds or `ms` have passed.
 bool waitUntil(const std::function<bool()>& done, int ms = 20000, int everyMs = 25);
+// The same, and when it gives up it says on standard error what it waited
+// for (`what`: "sway's IPC socket"), for the helpers whose caller sees a
+// false only.
+bool waitUntil(const std::string& what, const std::function<bool()>& done, int ms = 20000, int everyMs = 25);
 
 struct TestUser {
     uid_t uid = 0;
