@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace wtest {
@@ -21,6 +22,10 @@ template <class Session>
 DesktopUnderTest desktop(const std::string& label) {
     return {label, [] { return std::make_unique<Session>(); }};
 }
+
+// GoogleTest prints a case's value into its name as ctest lists it: the
+// label, not the bytes of the factory.
+inline void PrintTo(const DesktopUnderTest& d, std::ostream* os) { *os << d.label; }
 
 inline std::string scenarioName(const ::testing::TestParamInfo<DesktopUnderTest>& info) {
     return info.param.label;

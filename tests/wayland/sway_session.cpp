@@ -230,6 +230,8 @@ bool SwaySession::fullScreen(const std::string& title, bool on) {
 }
 
 bool SwaySession::maximise(const std::string& title, bool on) {
+    // sway 1.7 resizes the focused window whatever the criteria say.
+    if (!focus(title)) return false;
     if (on) {
         unmaximised_ = view(title);
         return unmaximised_ && command(criteria(title) + "resize set width 1280 px height 1024 px") &&
