@@ -92,9 +92,10 @@ TEST_F(Foreign, ShowingMeansMappedNotMinimisedAndNotEntirelyCovered) {
          TRUE},
     };
     for (auto& c : cases) {
-        pmUseVirtualDesktop(kScreenCx, kScreenCy); // a fresh desktop per case, same window manager
-        WinTerminate(hab);
-        hab = WinInitialize(0);
+        // A fresh session on a fresh desktop per case.
+        endSession();
+        chooseDesktop();
+        startSession();
         ULONG t = vdCreateForeign("target", 100, 100, 300, 200);
         HWND h = vdForeignWindow(t);
         // Asked before and after: an answer kept from before must not outlive a change.
@@ -102,7 +103,6 @@ TEST_F(Foreign, ShowingMeansMappedNotMinimisedAndNotEntirelyCovered) {
         c.act(t);
         EXPECT_EQ(WinIsWindowShowing(h), c.showing) << c.what;
     }
-    hmq = WinCreateMsgQueue(hab, 0);
 }
 
 TEST_F(Foreign, AWindowThatWentAwayAnswersLikeADestroyedHandle) {
