@@ -3,8 +3,8 @@
 # terminal to perch on and no input: start-up to the character visible (cold,
 # then warm, and against xeyes in the same run), CPU of Perchkin and of the X
 # server over DURATION seconds perched (the X server also measured without
-# Perchkin), peak RSS untouched and after a balloon, a menu and a dialog, and
-# RSS after the same in every language and back in English against English alone.
+# Perchkin), peak RSS untouched and after a balloon, a menu and a dialog (the
+# median of RUNS starts, each start's figure beside it), and RSS after the same in every language and back in English against English alone.
 # FONTCONFIG_FILE, when set, is the font set every program here sees. The
 # program's face cache is the bench's own: the first run that shows text
 # fills it (its peak is printed, without a target), the measured run reads it.
@@ -77,6 +77,28 @@ if read -r cx cy < <(character); then
     filling=$(awk '/^VmHWM/ { printf "%.2f", $2 / 1024 }' /proc/"$pid"/status)
 fi
 stop "$pid"
+
+# Peak RSS moves by a few hundred kB from one start to the next (which pages
+# of a library the kernel maps around a fault depends on the page cache), so
+# each memory figure is the median of ${RUNS:-5} starts, each start's shown.
+# A start perches for SETTLE seconds (a few blinks), then shows the balloon,
+# the menu and the dialog.
+hwm() { awk '/^VmHWM/ { printf "%.2f", $2 / 1024 }' /proc/"$1"/status; }
+echo "-- peak RSS: ${RUNS:-5} starts, each perched ${SETTLE:-10} s, then a balloon, a menu and a dialog"
+perched=() usedruns=()
+for i in $(seq 1 "${RUNS:-5}"); do
+    read -r pid _ _ _ < <("$watch" "$exe")
+    sleep "${SETTLE:-10}"
+    p=$(hwm "$pid") u=-
+    if read -r cx cy < <(character); then
+        use
+        u=$(hwm "$pid")
+    fi
+    stop "$pid"
+    echo "run $i: perched $p MB, after use $u MB"
+    perched+=("$p")
+    usedruns+=("$u")
+done
 read -r pid _ _ _ < <("$watch" "$exe")
 
 echo "-- perched for ${duration} s, no input"
@@ -126,8 +148,12 @@ added=$(awk -v a="$with" -v b="$alone" 'BEGIN { printf "%.4f", a - b }')
 echo "Perchkin CPU:                $own s   target <= 0.05 s $(verdict "$own" 0.05)"
 echo "Xvfb CPU with Perchkin:      $with s (added $added s)   target <= 0.1 s $(verdict "$added" 0.1)"
 rssmb=$(awk -v k="$rss" 'BEGIN { printf "%.2f", k / 1024 }')
-echo "peak RSS, perched untouched: $rssmb MB   target <= 5.0 MB $(verdict "$rssmb" 5.0)"
-echo "peak RSS, after a balloon, a menu and a dialog: $used MB   target <= 6.5 MB $(verdict "$used" 6.5)"
+pm=$(printf '%s\n' "${perched[@]}" | median)
+um=$(printf '%s\n' "${usedruns[@]}" | median)
+echo "peak RSS, perched untouched, median: $pm MB (runs: ${perched[*]})   target <= 4.2 MB $(verdict "$pm" 4.2)"
+echo "peak RSS, perched ${duration} s untouched: $rssmb MB"
+echo "peak RSS, after a balloon, a menu and a dialog, median: $um MB (runs: ${usedruns[*]})   target <= 6.0 MB $(verdict "$um" 6.0)"
+echo "peak RSS, after the same in the language round's start: $used MB"
 echo "peak RSS, the same in the start that fills the face cache: $filling MB"
 grew=$(awk -v a="$cycled" -v b="$fresh" 'BEGIN { if (a ~ /^[0-9.]+$/ && b ~ /^[0-9.]+$/) printf "%.2f", a - b; else print "-" }')
 echo "RSS after every language and back to English: $cycled MB, English alone $fresh MB: grew $grew MB   target <= 1.0 MB $(verdict "${grew#-}" 1.0)"

@@ -68,4 +68,8 @@ void menuLocalise(HWND hmenu) {
         WinSendMsg(hmenu, MM_SETITEMATTR, MPFROM2SHORT(IDM_LANG_FIRST + n, TRUE),
                    MPFROM2SHORT(MIA_CHECKED, value));
     }
+    // Whether each language's name fits the codepage was asked through the
+    // converter (the names are in their own scripts); its conversion tables
+    // hold 64 kB that the menu and a dialog after it can use.
+    uconvRelease();
 }

@@ -9,12 +9,13 @@ build_pkgs=(cmake g++ make pkg-config libfreetype-dev libfontconfig1-dev libpng-
             fonts-dejavu-core fonts-freefont-ttf fonts-droid-fallback fonts-wqy-microhei)
 # The end-to-end suite runs under each window manager and compositor users
 # run, and on a two-monitor Xephyr; mmdebstrap makes the roots that hold the
-# newer desktops (scripts/roots.sh).
+# newer desktops (scripts/roots.sh). The bench compares start-up with xeyes
+# (x11-apps).
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb openbox xterm xdotool x11-utils wmctrl dpkg-dev file lintian
            xcompmgr picom icewm fluxbox xfwm4 metacity mutter i3-wm dbus-daemon xserver-xephyr
            sway foot grim xwayland kwin-wayland gnome-shell zenity libglib2.0-bin
-           mmdebstrap)
+           mmdebstrap x11-apps)
 # Wayland compositors refuse to run as root: the tests run them as this user.
 test_user=perchkin-test
 run_pkgs=(xvfb openbox xterm xdotool x11-utils wmctrl)

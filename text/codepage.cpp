@@ -76,6 +76,14 @@ static UconvObject converter(void) {
     return uconvCp;
 }
 
+void uconvRelease(void) {
+    if (uconvCp != 0) {
+        pfnUniFreeUconvObject(uconvCp);
+        uconvCp = 0;
+    }
+    uconvTried = FALSE;
+}
+
 void uconvTerm(void) {
     if (uconvCp != 0) {
         pfnUniFreeUconvObject(uconvCp);

@@ -43,5 +43,8 @@ BOOL uconvInit(void);
 
 // Frees the conversion object, then unloads UCONV.
 void uconvTerm(void);
+// Frees the conversion object and keeps UCONV: the next non-ASCII character
+// creates it again. For after a burst of conversions (the menu's texts).
+void uconvRelease(void);
 // uconvTerm, and the process codepage back to 850 until uconvInit reads it.
 void codepageReset(void);

@@ -87,9 +87,9 @@ FT_Error FT_Done_FreeType(FT_Library library) {
     PM_REAL(freetype, FT_Done_FreeType);
     return real ? real(library) : kNoFreeType;
 }
-FT_Error FT_New_Face(FT_Library library, const char* path, FT_Long index, FT_Face* face) {
-    PM_REAL(freetype, FT_New_Face);
-    return real ? real(library, path, index, face) : kNoFreeType;
+FT_Error FT_Open_Face(FT_Library library, const FT_Open_Args* args, FT_Long index, FT_Face* face) {
+    PM_REAL(freetype, FT_Open_Face);
+    return real ? real(library, args, index, face) : kNoFreeType;
 }
 FT_Error FT_Done_Face(FT_Face face) {
     PM_REAL(freetype, FT_Done_Face);

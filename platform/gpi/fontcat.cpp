@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,26 +154,71 @@ std::string rules() {
     return out + "1";
 }
 
+// A face file read with pread into what FreeType asks for, instead of mapped:
+// a mapping makes resident every page the kernel maps around each one
+// FreeType touches (about 200 kB of a font for a few lines of text, and a
+// face per font), while read tables cost only their own size on the heap.
+// The stream owns the descriptor; FreeType closes it with the face, or when
+// the face cannot be opened.
+struct FileStream {
+    FT_StreamRec rec{};
+    bool* closed = nullptr; // set while FT_Open_Face runs, to learn whether it closed
+};
+
+unsigned long readFaceFile(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                           unsigned long count) {
+    if (offset > stream->size) return count == 0 ? 1 : 0; // a seek past the end fails
+    if (count == 0) return 0;                              // a seek within the file
+    int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        ssize_t n = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<unsigned long>(n);
+    }
+    return done;
+}
+
+void closeFaceFile(FT_Stream stream) {
+    auto* file = reinterpret_cast<FileStream*>(stream);
+    close(static_cast<int>(stream->descriptor.value));
+    if (file->closed) *file->closed = true;
+    delete file;
+}
+
 // Opens a face only from a regular file: a FIFO or a device named by a cache
 // entry would block the program in open() or be read without end. The file
-// is looked at through a descriptor opened without blocking, and FreeType
-// opens that very file through /proc, so nothing put in its place meanwhile
-// is opened instead.
+// is looked at and read through one descriptor opened without blocking, so
+// nothing put in its place meanwhile is read instead.
 bool openFaceFile(FT_Library library, const std::string& path, int index, FT_Face* face) {
     *face = nullptr;
     if (!library) return false;
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
-    bool ok = false;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        std::string self = "/proc/self/fd/" + std::to_string(fd);
-        const char* name = access(self.c_str(), R_OK) == 0 ? self.c_str() : path.c_str();
-        ok = FT_New_Face(library, name, index, face) == 0;
-        if (!ok) *face = nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<unsigned long long>(st.st_size) > 0xFFFFFFFFull) {
+        close(fd);
+        return false;
     }
-    close(fd);
-    return ok;
+    auto* file = new FileStream;
+    file->rec.size = static_cast<unsigned long>(st.st_size);
+    file->rec.descriptor.value = fd;
+    file->rec.read = readFaceFile;
+    file->rec.close = closeFaceFile;
+    bool closed = false;
+    file->closed = &closed;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &file->rec;
+    if (FT_Open_Face(library, &args, index, face) == 0) {
+        file->closed = nullptr;
+        return true;
+    }
+    *face = nullptr;
+    if (!closed) closeFaceFile(&file->rec);
+    return false;
 }
 
 class Catalogue {

@@ -157,6 +157,20 @@ TEST_F(Codepage, InitLoadsOnceAndTermFallsBack) {
                              "e");
 }
 
+// Releasing the converter after the menu's texts keeps the module: the next
+// character that needs it opens it again, and converts as before.
+TEST_F(Codepage, ReleaseKeepsTheModuleAndConvertsAgain) {
+    pmDosSetProcessCp(850);
+    ASSERT_TRUE(uconvInit());
+    EXPECT_FALSE(fits("\xce\x95\xce\xbb")); // Greek, not in 850: the converter is made
+    uconvRelease();
+    uconvRelease(); // twice is harmless
+    EXPECT_EQ(pmDosLoadedModuleCount(), 1u);
+    EXPECT_EQ(toCp(gruesse), "Gr\x81\xE1"
+                             "e");
+    EXPECT_TRUE(fits(gruesse));
+}
+
 // The codepage is first tried at the first character that needs converting.
 TEST_F(Codepage, UnknownCodepageLeavesNoModuleLoaded) {
     pmDosSetProcessCp(99999);
