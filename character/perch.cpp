@@ -1,6 +1,7 @@
 // Perching. Five times a second; when nothing changed it only asks and makes
 // no window call, so an idle character costs the display nothing.
 #include "character/perch.h"
+#include "shapewin/shapewin.h"
 
 #include <pm/gpi.h>
 
@@ -81,7 +82,7 @@ static BOOL suitable(HWND hwnd) {
            !coversScreen(hwnd) && !offScreen(hwnd);
 }
 
-// Ours: the host, the character, the balloon and the dialogs, all owned by
+// Ours: the host, the character, the balloon and the menus, all owned by
 // the host.
 static BOOL ownWindow(HWND hwnd) {
     for (int depth = 0; hwnd && depth < 8; ++depth) {
@@ -119,24 +120,29 @@ void perch(void) {
     BOOL changed = !perchShown || candidate != perchTarget || x != perchX || y != perchY;
     // The character stands right above the window it sits on, so that what
     // covers that window covers it too. Where the display says what lies
-    // above the window, ours there means it stands in place already, and
-    // another's is what it goes under: tried a few times, as the window
-    // manager may raise the window over it once more in answer, but not
-    // for ever against one that keeps it above all. Where the display does
+    // above the window, the character there means it stands in place
+    // already (not the balloon: a window manager that raised the window
+    // over the character leaves the balloon shown next right above it),
+    // and another's is what it goes under: tried a few times, as the window
+    // manager may raise the window over it once more in answer. One that
+    // keeps doing so (restacking its own windows as a block, or keeping
+    // ours above all) would leave the character buried under the very
+    // window it sits on: then it goes on top, once. Where the display does
     // not say, it goes on top whenever it moves or the active window changes;
     // so too on a dialog of ours, whose frame the window manager stacks
     // where the order among our own windows does not show.
     PID pid;
     TID tid;
     HWND above = WinQueryWindowProcess(candidate, &pid, &tid) ? NULLHANDLE : WinQueryWindow(candidate, QW_PREV);
-    BOOL inPlace = above && ownWindow(above);
+    BOOL inPlace = above && (above == hwndHost || ShpIsPartOf(hwndCharacter, above));
     BOOL news = changed || active != perchActive || above != perchAbove;
     if (inPlace || news) perchTries = 0;
-    BOOL restack = above ? !inPlace && perchTries < PERCH_TRIES : news;
+    BOOL restack = above ? !inPlace && perchTries <= PERCH_TRIES : news;
+    // Right under another's window; ours (the balloon) it goes over.
+    HWND behind = above && !ownWindow(above) && perchTries < PERCH_TRIES ? above : HWND_TOP;
     if (restack) ++perchTries;
     if (changed || restack) {
         SIZEL size = pictureSize();
-        HWND behind = above ? above : HWND_TOP;
         WinSetWindowPos(hwndHost, behind, x, y, size.cx, size.cy,
                         SWP_SIZE | SWP_MOVE | SWP_SHOW | (restack ? SWP_ZORDER : 0));
         if (restack) hwndBalloonBehind = behind;

@@ -127,6 +127,15 @@ BOOL ShpIsForwarded(ULONG msg) {
            msg == WM_BUTTON3CLICK || (msg >= 0x0420 && msg <= 0x0428);
 }
 
+BOOL ShpIsPartOf(HWND hwndShape, HWND hwnd) {
+    if (!hwndShape || !hwnd) return FALSE;
+    if (hwnd == hwndShape) return TRUE;
+    PSHAPEINFO pShape = static_cast<PSHAPEINFO>(WinQueryWindowPtr(hwndShape, 0));
+    for (ULONG i = 0; pShape && pShape->aRegion && i < pShape->cRegion; ++i)
+        if (pShape->aRegion[i].hwnd == hwnd) return TRUE;
+    return FALSE;
+}
+
 MRESULT EXPENTRY ShapeWinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     PSHAPEINFO pShape = static_cast<PSHAPEINFO>(WinQueryWindowPtr(hwnd, 0));
     switch (msg) {

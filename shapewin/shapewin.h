@@ -64,3 +64,6 @@ LONG ShpUpdateRegion(PSHAPEINFO pShape, PRECTL prcl);
 
 // True for the mouse messages that both procedures pass on.
 BOOL ShpIsForwarded(ULONG msg);
+// Whether hwnd is the shape window itself or one of the windows that show
+// its pieces.
+BOOL ShpIsPartOf(HWND hwndShape, HWND hwnd);

@@ -181,6 +181,22 @@ TEST_F(Perching, StandsRightAboveItsWindowSoThatWindowsAboveItCoverIt) {
     EXPECT_EQ(vdQueryPixel(plain.x, plain.y), cover) << "the other window still shows beside them";
 }
 
+// The window sat on was raised over the character, and the balloon shown
+// again went right above it: the balloon there is no sign that the
+// character stands in place.
+TEST_F(Perching, GoesBackOverItsWindowThoughTheBalloonLiesRightAboveIt) {
+    ULONG a = window(100, 100, 400, 300);
+    useMsg = 1;
+    perch();
+    balloonShow();
+    vdRaiseForeign(a);
+    WinSetWindowPos(hwndBalloon, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    ASSERT_TRUE(ShpIsPartOf(hwndBalloon, WinQueryWindow(vdForeignWindow(a), QW_PREV)));
+    perch();
+    HWND above = WinQueryWindow(vdForeignWindow(a), QW_PREV);
+    EXPECT_TRUE(above == hwndHost || ShpIsPartOf(hwndCharacter, above)) << "still under the window it sits on";
+}
+
 // A dialog of ours is the active window: the character stands over it,
 // legs and all, whatever hidden windows of ours lie above it in the order.
 TEST_F(Perching, StandsOverADialogOfOursThoughHiddenWindowsLieAboveIt) {
