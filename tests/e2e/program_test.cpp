@@ -37,21 +37,25 @@ TEST_F(Program, HidesWhileTheOnlyWindowIsMaximised) {
     ASSERT_TRUE(desk.maximize(a));
     EXPECT_TRUE(gone(idle, place));
     // Nothing of ours is left on the screen: no mapped override-redirect
-    // window of the program's on it.
-    Window r, parent, *kids = nullptr;
-    unsigned n = 0;
-    int mapped = 0;
-    XQueryTree(desk.dpy, DefaultRootWindow(desk.dpy), &r, &parent, &kids, &n);
-    for (unsigned i = 0; i < n; ++i) {
-        XWindowAttributes wa;
-        if (XGetWindowAttributes(desk.dpy, kids[i], &wa) && wa.override_redirect && wa.map_state == IsViewable &&
-            wa.x + wa.width > 0 && wa.y + wa.height > 0 && ours(kids[i])) {
-            ++mapped;
-            ADD_FAILURE() << "still shown: " << wa.x << "," << wa.y << " " << wa.width << "x" << wa.height;
+    // window of the program's on it. It goes a moment after the maximised
+    // window covers its place: the window manager's raise comes first.
+    std::string shown;
+    auto nothingShown = [&] {
+        Window r, parent, *kids = nullptr;
+        unsigned n = 0;
+        shown.clear();
+        XQueryTree(desk.dpy, DefaultRootWindow(desk.dpy), &r, &parent, &kids, &n);
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes wa;
+            if (XGetWindowAttributes(desk.dpy, kids[i], &wa) && wa.override_redirect &&
+                wa.map_state == IsViewable && wa.x + wa.width > 0 && wa.y + wa.height > 0 && ours(kids[i]))
+                shown += " " + std::to_string(wa.x) + "," + std::to_string(wa.y) + " " + std::to_string(wa.width) +
+                         "x" + std::to_string(wa.height);
         }
-    }
-    if (kids) XFree(kids);
-    EXPECT_EQ(mapped, 0);
+        if (kids) XFree(kids);
+        return shown.empty();
+    };
+    EXPECT_TRUE(until(nothingShown)) << "still shown:" << shown;
 }
 
 TEST_F(Program, StrokeAndPokeChangeThePicture) {
